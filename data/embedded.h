@@ -1,0 +1,12 @@
+// Content packed into the executable at build time (see cmake/Embed.cmake).
+#pragma once
+
+struct EmbeddedBlob {
+  const unsigned char* bytes;
+  unsigned size;
+};
+
+// Resource archive of the GLSL sources in shaders/.
+extern const EmbeddedBlob shaderArchive;
+// Resource archive of the camera paths (.anm files built from data/paths/).
+extern const EmbeddedBlob pathArchive;

@@ -1,0 +1,45 @@
+// The frame loop, written against a small host and renderer interface so that
+// tests and offline renders can drive frames at chosen times. The shipped
+// program wires the platform timer, event pump and buffer swap (PlatformHost).
+#pragma once
+
+#include <cstdint>
+
+#include "frame/show_clock.h"
+#include "platform/events.h"
+
+// What the loop needs from the outside world.
+class FrameHost {
+ public:
+  virtual ~FrameHost() = default;
+  virtual PumpResult pumpOneEvent() = 0;  // never waits
+  virtual uint32_t milliseconds() = 0;
+  virtual void swapBuffers() = 0;
+};
+
+// What one frame draws. The loop owns the clock and the timeline; the renderer
+// owns the passes between them.
+class FrameRenderer {
+ public:
+  virtual ~FrameRenderer() = default;
+  // Before the clock is read: the window framebuffer is cleared.
+  virtual void beginFrame() = 0;
+  // After the clock and the timeline: every pass, composition and fade quad.
+  virtual void drawFrame(double t, double dt) = 0;
+  // Right before the swap: the GL state the next frame starts from.
+  virtual void endFrame() = 0;
+};
+
+// Work done each frame between the clock and the drawing (the timeline run
+// and the one-shot hand-overs). Null means nothing to do.
+using FrameEventsFn = void (*)(double t, double dt);
+
+struct FrameLoopResult {
+  uint32_t framesDrawn = 0;
+  bool showEnded = false;  // left because t passed the show's length
+};
+
+// Runs until the quit flag is set: by the show's end (that frame is still
+// drawn and swapped), by Escape or by a quit request (no further frame).
+FrameLoopResult runFrameLoop(FrameHost& host, FrameRenderer& renderer, ShowClock& clock,
+                             FrameEventsFn frameEvents);

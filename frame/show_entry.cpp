@@ -1,0 +1,88 @@
+// Start-up, frame loop and shutdown of the show.
+//
+// The order of the start-up steps matters: seeds and archives first, then the
+// window and GL, the targets, the sound thread, the generated content, the
+// scenes and the script, and last the song's start right before the clock.
+#include "frame/show_entry.h"
+
+#include "content/frame_state.h"
+#include "data/embedded.h"
+#include "frame/show_hooks.h"
+#include "platform/events.h"
+#include "platform/gl_window.h"
+#include "platform/lifecycle.h"
+#include "platform/message_box.h"
+#include "platform/timer.h"
+#include "render/gl_entry_points.h"
+#include "render/resource_archive.h"
+
+namespace {
+
+const char kGlSupportMessage[] =
+    "Program requires OpenGL 2.0 support AND Full FBO support (including glBlitFramebufferEXT) "
+    "please update your drivers";
+
+class PlatformHost : public FrameHost {
+ public:
+  PumpResult pumpOneEvent() override { return ::pumpOneEvent(); }
+  uint32_t milliseconds() override { return platformMilliseconds(); }
+  void swapBuffers() override { swapGlWindow(); }
+};
+
+// Releases the window, the context and SDL: on Linux the desktop's display
+// mode comes back only through this, not through the process end.
+void releasePlatform() {
+  killGlWindow();
+  shutdownPlatform();
+}
+
+// Start-up up to the running sound thread; non-zero = the show cannot run.
+int startGraphics() {
+  seedShowRandom();
+  mountSizedArchive(pathArchive.bytes, pathArchive.size);
+  mountTextArchive(shaderArchive.bytes, shaderArchive.size);
+  // The result is not looked at: without a context the entry-point check fails.
+  createGlWindow("Vantobel", displayConfig.windowWidth, displayConfig.windowHeight,
+                 displayConfig.fullscreen != 0);
+  if (!loadGlEntryPoints()) {
+    showErrorBox("ERROR", kGlSupportMessage);
+    return 1;
+  }
+  if (createShowTargets() != 0) return 1;
+  computeLight();
+  return 0;
+}
+
+int startShow() {
+  if (startGraphics() != 0) return 1;
+  startShowSound();
+  if (setupShowContent() != 0) return 1;
+  setupShowShading();
+  if (initShowScenes() != 0) return 1;
+  runShowScripts();
+  return 0;
+}
+
+}  // namespace
+
+FrameHost& platformFrameHost() {
+  static PlatformHost host;
+  return host;
+}
+
+int runShow(FrameHost& host) {
+  if (startShow() != 0) {
+    stopShowSound();
+    releasePlatform();
+    return 1;
+  }
+  playShowSound();
+  ShowClock clock;
+  startShowClock(clock, host.milliseconds());
+  fadeLevel = 1.0f;
+  runFrameLoop(host, showFrameRenderer(), clock, runShowFrameEvents);
+  destroyShowTargets();
+  stopShowSound();
+  releasePlatform();
+  return 0;
+}

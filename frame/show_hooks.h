@@ -1,0 +1,43 @@
+// The start-up, per-frame and shutdown steps of the show, grouped by the
+// subsystem that owns them. show_entry.cpp calls them in the show's order;
+// each group lives in its own file (show_render.cpp, show_sound.cpp,
+// show_content.cpp, show_scenes.cpp).
+#pragma once
+
+#include "frame/frame_loop.h"
+
+// --- render (show_render.cpp) ---
+// Creates the main, velocity and shadow targets; on failure shows the box
+// and returns non-zero.
+int createShowTargets();
+// Velocity resolution and occlusion samples, once the content exists.
+void setupShowShading();
+// The renderer of the show's frame passes.
+FrameRenderer& showFrameRenderer();
+void destroyShowTargets();
+
+// --- sound (show_sound.cpp) ---
+// Opens the embedded song and starts the output thread (the show runs
+// silent when the output cannot start).
+void startShowSound();
+// Starts the song from its beginning under the output's lock.
+void playShowSound();
+// Copies the 32 level slots into channelLevelLeft / channelLevelRight.
+void sampleShowLevels();
+// Stops the output thread, then closes the song.
+void stopShowSound();
+
+// --- content (show_content.cpp) ---
+void seedShowRandom();
+// Palette, camera paths, fonts, then the procedural textures; non-zero = fail.
+int setupShowContent();
+
+// --- scenes and show control (show_scenes.cpp) ---
+// Scene links, inits and flags; non-zero = fail.
+int initShowScenes();
+// Invitation lines and the show script fill the timeline.
+void runShowScripts();
+// Between the clock and the passes: the timeline run and one-shot hand-overs.
+void runShowFrameEvents(double t, double dt);
+// Every scene's update, in the show's order (frame step after rendering).
+void updateShowScenes(double t, double dt);

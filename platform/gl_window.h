@@ -1,0 +1,14 @@
+// The one window of the program with its GL context.
+//
+// createGlWindow switches the display to a real w x h mode when asked for full
+// screen. A mode change that does not give exactly w x h counts as refused and
+// the user is asked whether to run windowed instead.
+#pragma once
+
+bool createGlWindow(const char* caption, int width, int height, bool fullscreen);
+// Releases whatever createGlWindow made; safe to call at any point, twice too.
+void killGlWindow();
+void swapGlWindow();
+// Drawable size of the window in pixels (0 x 0 when there is none).
+void glWindowSize(int* width, int* height);
+bool glWindowIsFullscreen();

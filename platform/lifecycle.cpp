@@ -1,0 +1,6 @@
+// Platform teardown.
+#include "platform/lifecycle.h"
+
+#include <SDL.h>
+
+void shutdownPlatform() { SDL_Quit(); }

@@ -1,0 +1,11 @@
+// Modal message boxes. Every box's text also goes to standard error, so a
+// headless or scripted start never fails silently.
+#pragma once
+
+// "ERROR"-style box: stop icon, OK button, no owner.
+void showErrorBox(const char* caption, const char* text);
+
+// Yes/No question with a warning icon; true for Yes. Without a display the
+// answer is No. For tests the answer can be injected through the environment
+// variable VANTOBEL_ASSUME_ANSWER=yes|no, which skips the box.
+bool askYesNo(const char* caption, const char* text);

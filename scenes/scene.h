@@ -1,0 +1,26 @@
+// The interface of one visual part of the show and the numbered render passes.
+#pragma once
+
+#include <cstdint>
+
+enum RenderPass : uint8_t {
+  PassDepth = 1,     // eye-space distance into blue, depth-only shader
+  PassVelocity = 2,  // screen velocity into red and green
+  PassShadow = 3,    // shadow casters, light's orthographic camera
+  PassColor = 4,     // lit geometry
+  PassOverlay = 5,   // transparent additive items, depth writes off
+};
+
+class Scene {
+ public:
+  virtual ~Scene() = default;
+  // 0 = success; anything else ends the program at start-up.
+  virtual int32_t init() = 0;
+  // Called every frame after rendering; does nothing while `active` is 0.
+  virtual int32_t update(double t, double dt) = 0;
+  // A switch on the pass; does nothing while `visible` is 0.
+  virtual int32_t render(RenderPass pass) = 0;
+
+  uint8_t active = 0;
+  uint8_t visible = 0;
+};
