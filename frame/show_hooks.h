@@ -4,6 +4,7 @@
 // show_content.cpp, show_scenes.cpp).
 #pragma once
 
+#include "content/math.h"
 #include "frame/frame_loop.h"
 
 // --- render (show_render.cpp) ---
@@ -31,6 +32,9 @@ void stopShowSound();
 void seedShowRandom();
 // Palette, camera paths, fonts, then the procedural textures; non-zero = fail.
 int setupShowContent();
+// The scene camera's eye and aim points for this frame: the aim switcher is
+// evaluated first, then the eye switcher.
+void evaluateShowCamera(double t, double dt, Vec4* eye, Vec4* aim);
 
 // --- scenes and show control (show_scenes.cpp) ---
 // Scene links, inits and flags; non-zero = fail.

@@ -16,9 +16,9 @@ class Scene {
   virtual ~Scene() = default;
   // 0 = success; anything else ends the program at start-up.
   virtual int32_t init() = 0;
-  // Called every frame after rendering; does nothing while `active` is 0.
+  // Called every frame after rendering; the frame skips it while `active` is 0.
   virtual int32_t update(double t, double dt) = 0;
-  // A switch on the pass; does nothing while `visible` is 0.
+  // A switch on the pass; the frame skips it while `visible` is 0.
   virtual int32_t render(RenderPass pass) = 0;
 
   uint8_t active = 0;
