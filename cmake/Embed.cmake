@@ -35,3 +35,22 @@ function(vantobel_pack_archive out_var symbol dir)
     VERBATIM)
   set(${out_var} ${out} PARENT_SCOPE)
 endfunction()
+
+# vantobel_pack_generated_archive(<out-var> <symbol> <dir> <name>...)
+#   Like vantobel_pack_archive for files that are themselves made at build time
+#   (outputs of custom commands in the calling directory): every name is packed,
+#   in the order given, and the archive is rebuilt when one of them changes.
+function(vantobel_pack_generated_archive out_var symbol dir)
+  set(inputs)
+  foreach(name IN LISTS ARGN)
+    list(APPEND inputs ${dir}/${name})
+  endforeach()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/${symbol}.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND pack_archive ${out} ${symbol} ${dir} ${ARGN}
+    DEPENDS pack_archive ${inputs}
+    COMMENT "Packing ${symbol} from ${dir}"
+    VERBATIM)
+  set(${out_var} ${out} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,99 @@
+// Key insertion, key search and Kochanek–Bartels evaluation.
+#include "content/spline_track.h"
+
+SplineTrack::SplineTrack(uint16_t capacity_, uint8_t mode_)
+    : mode(mode_), capacity(capacity_), keys(new SplineKey[capacity_]()) {}
+
+bool SplineTrack::addKey(float time, float value, float tension, float continuity, float bias) {
+  if (count >= capacity) return false;
+  int p = count == 0 ? 0 : findKey(time);
+  for (int i = count; i > p; --i) keys[i] = keys[i - 1];
+  keys[p] = SplineKey{time, value, tension, continuity, bias};
+  ++count;
+  return true;
+}
+
+// Signed indices on purpose: with unsigned 16-bit bounds a time before the
+// first key would wrap `hi` around and read far past the array.
+int SplineTrack::findKey(float x) const {
+  int lo = 0;
+  int hi = count - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    if (keys[mid].time > x) {
+      hi = mid - 1;
+    } else if (keys[mid].time < x) {
+      lo = mid + 1;
+    } else {
+      return mid;
+    }
+  }
+  return lo;
+}
+
+float SplineTrack::fold(float x) const {
+  const float last = keys[count - 1].time;
+  if (!(x > last)) return x;
+  if (mode == Wrap || mode == PingPong) {
+    if (!(last > 0)) return last;  // no period to fold by
+    const bool backwards = mode == PingPong && (static_cast<int64_t>(x / last) & 1);
+    while (x > last) x -= last;
+    return backwards ? last - x : x;
+  }
+  return last;
+}
+
+float SplineTrack::evaluate(float x) const {
+  if (count == 0) return 0.0f;
+  x = fold(x);
+  const SplineKey& lastKey = keys[count - 1];
+  if (x >= lastKey.time) return lastKey.value;
+  if (x <= keys[0].time) return keys[0].value;
+
+  const int i = findKey(x);
+  const int e = i > 0 ? i - 1 : 0;
+  const int c = e + 1;
+  const SplineKey& ke = keys[e];
+  const SplineKey& kc = keys[c];
+  const float pe = ke.value;
+  const float pc = kc.value;
+  const float prev = e > 0 ? keys[e - 1].value : pe;
+  const float next = c < count - 1 ? keys[c + 1].value : pc;
+
+  const float s = (x - ke.time) / (kc.time - ke.time);
+  const float s2 = s * s;
+  const float s3 = s2 * s;
+  const float h00 = 2 * s3 - 3 * s2 + 1;
+  const float h01 = 3 * s2 - 2 * s3;
+  const float h10 = s3 - 2 * s2 + s;
+  const float h11 = s3 - s2;
+
+  // Tangents are deliberately not rescaled for unequal key spacing.
+  const float td = (1 - ke.tension) / 2 *
+                   ((1 + ke.continuity) * (1 + ke.bias) * (pe - prev) +
+                    (1 - ke.continuity) * (1 - ke.bias) * (pc - pe));
+  const float ts = (1 - kc.tension) / 2 *
+                   ((1 - kc.continuity) * (1 + kc.bias) * (pc - pe) +
+                    (1 + kc.continuity) * (1 - kc.bias) * (next - pc));
+  return h00 * pe + h10 * td + h01 * pc + h11 * ts;
+}
+
+std::unique_ptr<SplineTrack> SplineTrack::cloneShifted(float timeShift, float valueShift) const {
+  auto copy = std::make_unique<SplineTrack>(capacity, mode);
+  copy->count = count;
+  for (int i = 0; i < count; ++i) {
+    copy->keys[i] = keys[i];
+    copy->keys[i].time += timeShift;
+    copy->keys[i].value += valueShift;
+  }
+  return copy;
+}
+
+void SplineTrack::normalizeTimes() {
+  if (count < 2) return;
+  const float first = keys[0].time;
+  const float span = keys[count - 1].time - first;
+  if (!(span > 0)) return;
+  const float k = 1.0f / span;
+  for (int i = 0; i < count; ++i) keys[i].time = (keys[i].time - first) * k;
+}
