@@ -2,6 +2,7 @@
 // normalize, rotation order, translation kept, singular inverse).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "content/math.h"
@@ -92,6 +93,26 @@ TEST(Mat4Test, RotationCases) {
     m.setRotation(c.x, c.y, c.z);
     SCOPED_TRACE(testing::Message() << "angles " << c.x << " " << c.y << " " << c.z);
     expectNear(m.transform(c.in), c.out, 1e-6f);
+  }
+}
+
+// Off the right angles every element of the block counts.
+TEST(Mat4Test, RotationIsRzRyRxAtArbitraryAngles) {
+  const float angles[][3] = {{30, 40, 50}, {-17, 123, 271}, {0.5f, -89, 0}};
+  for (const auto& a : angles) {
+    Mat4 rx, ry, rz, m;
+    rx.setRotation(a[0], 0, 0);
+    ry.setRotation(0, a[1], 0);
+    rz.setRotation(0, 0, a[2]);
+    m.setRotation(a[0], a[1], a[2]);
+    const Mat4 want = multiply(rz, multiply(ry, rx));
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.m[i], want.m[i], 1e-6f) << a[0] << " index " << i;
+    // Single-axis blocks against the written-out axis matrices.
+    const double c = std::cos(a[0] * kDegToRad), s = std::sin(a[0] * kDegToRad);
+    EXPECT_NEAR(rx.m[5], c, 1e-7);
+    EXPECT_NEAR(rx.m[6], s, 1e-7);
+    EXPECT_NEAR(rx.m[9], -s, 1e-7);
+    EXPECT_NEAR(rx.m[10], c, 1e-7);
   }
 }
 
