@@ -1,34 +1,123 @@
-// The show's frame passes. For now: the window is cleared, the letterbox is
-// left black and the fade quad is drawn; the off-screen passes come with the
-// render core.
+// The show's frame: the shadow, depth, velocity, colour and overlay passes
+// over the scene list into the off-screen targets, then the resolve, the
+// composition onto the letterboxed window and the fade.
+//
+// Scenes always draw the state of the previous frame: their updates run
+// after the passes. Nothing here allocates.
 #include <GL/gl.h>
 
 #include "content/frame_state.h"
 #include "frame/show_hooks.h"
+#include "frame/show_scenes.h"
+#include "platform/message_box.h"
+#include "render/camera.h"
+#include "render/composition.h"
+#include "render/gl_entry_points.h"
+#include "render/lighting.h"
+#include "render/pass_programs.h"
+#include "render/render_target.h"
+#include "render/spot_light.h"
 
 namespace {
 
-void setWindowView() {
-  glViewport(0, 0, displayConfig.windowWidth, displayConfig.windowHeight);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, displayConfig.windowWidth, 0, displayConfig.windowHeight, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+const char kOffscreenFailure[] = "Failed to create offscreen buffers, a driver update might help";
+const char kShadowFailure[] = "Failed to create shadowmap buffers, a driver update might help";
+
+constexpr float kShadowMapSize = 2048.0f;
+constexpr float kNearPlane = 2.0f;
+constexpr float kFarPlane = 3600.0f;
+constexpr float kBloomFactor = 3.0f;
+
+float windowWidth() {
+  return static_cast<float>(displayConfig.windowWidth);
+}
+float windowHeight() {
+  return static_cast<float>(displayConfig.windowHeight);
+}
+float targetWidth() {
+  return static_cast<float>(displayConfig.targetWidth);
+}
+float targetHeight() {
+  return static_cast<float>(displayConfig.targetHeight);
 }
 
-void drawFadeQuad(float opacity) {
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4f(0, 0, 0, opacity);
-  glBegin(GL_QUADS);
-  glVertex2f(0, 0);
-  glVertex2f(static_cast<float>(displayConfig.windowWidth), 0);
-  glVertex2f(static_cast<float>(displayConfig.windowWidth),
-             static_cast<float>(displayConfig.windowHeight));
-  glVertex2f(0, static_cast<float>(displayConfig.windowHeight));
-  glEnd();
-  glDisable(GL_BLEND);
+void windowView() {
+  setOrtho2D(displayConfig.windowWidth, displayConfig.windowHeight);
+}
+
+void shadowPass() {
+  const ShowScenes& s = showScenes;
+  beginLightCamera(lightDirection);
+  renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay}, PassShadow);
+  endLightCamera();
+}
+
+void sceneCamera(double t, double dt) {
+  setPerspective(displayConfig.targetWidth, displayConfig.targetHeight, displayConfig.fieldOfView,
+                 kNearPlane, kFarPlane);
+  Vec4 eye, aim;
+  evaluateShowCamera(t, dt, &eye, &aim);
+  camera.lookAt(eye, aim);
+}
+
+// Eye distances into blue (cleared to 1), then the screen velocities into
+// red and green of the same float target.
+void velocityPasses() {
+  const ShowScenes& s = showScenes;
+  glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
+  bindTarget(velocityTarget);
+  clearTargetColorDepth(velocityTarget);
+  glColorMask(GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE);
+  renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay, s.floor}, PassDepth);
+  if (displayConfig.postProcess) {
+    clearTargetDepth(velocityTarget);
+    glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_TRUE);
+    // The floor does not move.
+    renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay}, PassVelocity);
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  unbindTarget(velocityTarget);
+}
+
+// Depth first so the lit pass shades each pixel once; the background is the
+// fog colour, so distant geometry fades into it seamlessly.
+void mainPasses() {
+  const ShowScenes& s = showScenes;
+  glClearColor(fogColor[0], fogColor[1], fogColor[2], fogColor[3]);
+  bindTarget(mainTarget);
+  clearTargetColorDepth(mainTarget);
+  renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay, s.floor}, PassDepth);
+
+  glDepthFunc(GL_LEQUAL);
+  gl.ActiveTexture(GL_TEXTURE0);
+  glEnable(GL_TEXTURE_2D);
+  // The occlusion term reads the eye distances from its blue channel.
+  glBindTexture(GL_TEXTURE_2D, velocityTarget->colorTexture);
+  setSpotLight(showSpotLight(lightPosition, lightDirection));
+  renderScenes({s.logo, s.boxDrop, s.torus, s.titleLogo, s.floor}, PassColor);
+
+  for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1, GL_TEXTURE2}) {
+    gl.ActiveTexture(unit);
+    glDisable(GL_TEXTURE_2D);
+  }
+  glDepthMask(GL_FALSE);
+  renderScenes({s.textOverlay, s.flares1, s.flares2}, PassOverlay);
+  glDepthMask(GL_TRUE);
+}
+
+void composeOntoWindow() {
+  resolveTarget(mainTarget);
+  unbindTarget(mainTarget);
+  windowView();
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  if (displayConfig.postProcess)
+    composeFrame(windowWidth(), windowHeight(), targetWidth(), targetHeight(), velocityTarget,
+                 mainTarget, kBloomFactor);
+  else
+    copyFrame(mainTarget, windowWidth(), windowHeight(), targetWidth(), targetHeight());
+  if (fadeLevel != 0.0f) drawFadeQuad(fadeLevel, windowWidth(), windowHeight());
 }
 
 class ShowRenderer : public FrameRenderer {
@@ -41,15 +130,18 @@ class ShowRenderer : public FrameRenderer {
   }
 
   void drawFrame(double t, double dt) override {
-    setWindowView();
-    glClearColor(0, 0, 0, 1);
+    windowView();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    shadowPass();
+    sceneCamera(t, dt);
+    velocityPasses();
+    mainPasses();
     sampleShowLevels();
     updateShowScenes(t, dt);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    if (fadeLevel != 0.0f) drawFadeQuad(fadeLevel);
+    composeOntoWindow();
   }
 
   void endFrame() override {
@@ -59,11 +151,46 @@ class ShowRenderer : public FrameRenderer {
   }
 };
 
+void freeTarget(RenderTarget** target) {
+  if (!*target) return;
+  destroyTarget(*target);
+  delete *target;
+  *target = nullptr;
+}
+
 }  // namespace
 
-int createShowTargets() { return 0; }
-void setupShowShading() {}
-void destroyShowTargets() {}
+int createShowTargets() {
+  const auto w = static_cast<uint16_t>(displayConfig.targetWidth);
+  const auto h = static_cast<uint16_t>(displayConfig.targetHeight);
+  // Both are attempted before either failure is reported.
+  mainTarget = createMultisampleTarget(w, h);
+  velocityTarget = createFloatTarget(w, h, false, false);
+  if (!mainTarget || !velocityTarget) {
+    showErrorBox("ERROR", kOffscreenFailure);
+    return 1;
+  }
+  const auto shadowSize = static_cast<uint16_t>(kShadowMapSize);
+  shadowTarget = createShadowTarget(shadowSize, shadowSize);
+  if (!shadowTarget) {
+    showErrorBox("ERROR", kShadowFailure);
+    return 1;
+  }
+  lightCamera.shadowTarget = shadowTarget;
+  return 0;
+}
+
+void setupShowShading() {
+  setVelocityResolution(targetWidth(), targetHeight());
+  buildOcclusionSamples(static_cast<uint16_t>(displayConfig.targetWidth),
+                        static_cast<uint16_t>(displayConfig.targetHeight));
+}
+
+// The shadow map lives on until the process ends.
+void destroyShowTargets() {
+  freeTarget(&mainTarget);
+  freeTarget(&velocityTarget);
+}
 
 FrameRenderer& showFrameRenderer() {
   static ShowRenderer renderer;

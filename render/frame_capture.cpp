@@ -1,0 +1,79 @@
+// Pixel read-back and PNG output through libpng.
+#include "render/frame_capture.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "render/gl_entry_points.h"
+
+namespace {
+
+// GL hands rows bottom-up; images are stored top-down.
+void flipRows(CapturedImage* image) {
+  const size_t stride = static_cast<size_t>(image->width) * 4;
+  std::vector<uint8_t> row(stride);
+  for (int top = 0, bottom = image->height - 1; top < bottom; ++top, --bottom) {
+    uint8_t* a = &image->rgba[top * stride];
+    uint8_t* b = &image->rgba[bottom * stride];
+    std::memcpy(row.data(), a, stride);
+    std::memcpy(a, b, stride);
+    std::memcpy(b, row.data(), stride);
+  }
+}
+
+void resize(CapturedImage* image, int width, int height) {
+  image->width = width;
+  image->height = height;
+  image->rgba.resize(static_cast<size_t>(width) * height * 4);
+}
+
+}  // namespace
+
+void captureBackBuffer(int width, int height, CapturedImage* image) {
+  resize(image, width, height);
+  gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image->rgba.data());
+  flipRows(image);
+}
+
+void captureTargetTexture(const RenderTarget& target, CapturedImage* image) {
+  resize(image, static_cast<int>(target.width), static_cast<int>(target.height));
+  glBindTexture(GL_TEXTURE_2D, target.colorTexture);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->rgba.data());
+  flipRows(image);
+}
+
+void captureTargetFloats(const RenderTarget& target, std::vector<float>* rgba) {
+  rgba->resize(static_cast<size_t>(target.width) * target.height * 4);
+  glBindTexture(GL_TEXTURE_2D, target.colorTexture);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, rgba->data());
+}
+
+bool writePng(const char* path, const CapturedImage& image) {
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png && info;
+  // libpng reports errors by longjmp; nothing with a destructor lives here.
+  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y)
+      png_write_row(png, const_cast<png_bytep>(image.pixel(0, y)));
+    png_write_end(png, nullptr);
+  } else {
+    ok = false;
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  std::fclose(file);
+  return ok;
+}

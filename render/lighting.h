@@ -1,0 +1,60 @@
+// The values every lit program shares: the crease-occlusion sample table,
+// the shadow and fog uniform sets, and the shadow-map binding.
+//
+// Each lit program caches the locations of both sets once after its build
+// (lookup*Uniforms) and uploads them before drawing (set*Uniforms, to the
+// current program). Texture units: 0 = the velocity target (eye distance in
+// blue), 1 = the shadow map, 2 = noise.
+#pragma once
+
+#include <cstdint>
+
+#include "content/math.h"
+#include "render/shader_program.h"
+
+constexpr int kOcclusionSampleCount = 24;
+// Offsets in texture coordinates, row by row: a 5x5 grid 3 pixels apart,
+// from -6 to +6 pixels, without its centre.
+extern Vec2 occlusionSamples[kOcclusionSampleCount];
+bool buildOcclusionSamples(uint16_t width, uint16_t height);
+
+// Height fog: density exp(-fogFalloff * height) scaled by fogDensity.
+constexpr float fogFalloff = 0.001218f;  // per unit of height
+constexpr float fogDensity = 0.00258f;
+// Also the main target's clear colour, so the background is what fog fades into.
+constexpr float fogColor[4] = {0.15f, 0.3f, 0.4f, 0.0f};
+
+// Texel size of the 2048 x 2048 shadow map in texture coordinates.
+constexpr float kShadowMapTexel = 1.0f / 2048.0f;
+
+// Locations, in look-up order.
+struct ShadowUniforms {
+  int32_t texDepth = -1;
+  int32_t texSM = -1;
+  int32_t tanfov = -1;
+  int32_t aspect = -1;
+  int32_t samples = -1;
+  int32_t sizeSM = -1;
+};
+
+struct FogUniforms {
+  int32_t posCam = -1;
+  int32_t rDensityAtViewer = -1;
+  int32_t rFalloff = -1;
+  int32_t rDensity = -1;
+  int32_t vFogColor = -1;
+};
+
+void lookupShadowUniforms(ShaderProgram program, ShadowUniforms* out);
+void lookupFogUniforms(ShaderProgram program, FogUniforms* out);
+// Read the scene camera, so they belong after the frame's look-at.
+void setShadowUniforms(const ShadowUniforms& u);
+void setFogUniforms(const FogUniforms& u);
+
+// Shadow map on unit 1 as a depth-compare texture, and the unit's texture
+// matrix mapping `model` space into it. Leaves unit 1 active.
+void bindShadowMap(const Mat4& model);
+
+// The colour program of world-space geometry with both sets uploaded and the
+// shadow map bound for an identity model matrix.
+void useColoredProgram();

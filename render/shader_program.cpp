@@ -1,0 +1,100 @@
+// Program building: archive look-up, source joining, compile and link.
+#include "render/shader_program.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/gl_procs.h"
+#include "render/gl_entry_points.h"
+#include "render/resource_archive.h"
+
+namespace {
+
+// The info-log calls are diagnostics only: they are not part of the start-up
+// capability check, so they are fetched on first need and may be absent.
+using ShaderLogFn = void(APIENTRYP)(GLuint, GLsizei, GLsizei*, GLchar*);
+
+ShaderLogFn shaderInfoLogFn() {
+  static ShaderLogFn fn =
+      reinterpret_cast<ShaderLogFn>(platformGlProcAddress("glGetShaderInfoLog"));
+  return fn;
+}
+
+ShaderLogFn programInfoLogFn() {
+  static ShaderLogFn fn =
+      reinterpret_cast<ShaderLogFn>(platformGlProcAddress("glGetProgramInfoLog"));
+  return fn;
+}
+
+void reportLog(ShaderLogFn fetch, GLuint object, GLint logLength, const char* what) {
+  if (!fetch || logLength <= 1) {
+    std::fprintf(stderr, "%s failed\n", what);
+    return;
+  }
+  char log[4096];
+  fetch(object, sizeof log, nullptr, log);
+  std::fprintf(stderr, "%s failed:\n%s\n", what, log);
+}
+
+const char* shaderKindName(uint32_t kind) {
+  return kind == GL_VERTEX_SHADER ? "vertex shader compile" : "fragment shader compile";
+}
+
+}  // namespace
+
+char* joinSources(const char* a, const char* b) {
+  const size_t lengthA = std::strlen(a);
+  const size_t lengthB = std::strlen(b);
+  char* joined = new char[lengthA + lengthB + 2];
+  std::memcpy(joined, a, lengthA);
+  std::memcpy(joined + lengthA, b, lengthB);
+  joined[lengthA + lengthB] = '\0';
+  return joined;
+}
+
+uint32_t compileShader(const char* text, uint32_t kind) {
+  const GLuint shader = gl.CreateShader(kind);
+  // The terminating zero is counted, as the sources have always been handed over.
+  const GLint length = static_cast<GLint>(std::strlen(text) + 1);
+  gl.ShaderSource(shader, 1, &text, &length);
+  gl.CompileShader(shader);
+  GLint compiled = GL_FALSE, logLength = 0;
+  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
+  if (compiled != GL_TRUE) reportLog(shaderInfoLogFn(), shader, logLength, shaderKindName(kind));
+  return shader;
+}
+
+ShaderProgram linkProgram(uint32_t vertexShader, uint32_t fragmentShader) {
+  const GLuint program = gl.CreateProgram();
+  gl.AttachShader(program, vertexShader);
+  gl.AttachShader(program, fragmentShader);
+  gl.LinkProgram(program);
+  GLint linked = GL_FALSE, logLength = 0;
+  gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+  gl.GetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
+  if (linked != GL_TRUE) reportLog(programInfoLogFn(), program, logLength, "program link");
+  return program;
+}
+
+ShaderProgram buildProgram(const char* vertexName, const char* fragmentName,
+                           const char* extraVertexName, const char* extraFragmentName) {
+  const char* vertexText = findText(vertexName);
+  const char* fragmentText = findText(fragmentName);
+  const char* extraVertex = extraVertexName ? findText(extraVertexName) : nullptr;
+  const char* extraFragment = extraFragmentName ? findText(extraFragmentName) : nullptr;
+  if (!vertexText || !fragmentText) return InvalidProgram;
+  if (extraVertex) vertexText = joinSources(vertexText, extraVertex);
+  if (extraFragment) fragmentText = joinSources(fragmentText, extraFragment);
+  const uint32_t vertexShader = compileShader(vertexText, GL_VERTEX_SHADER);
+  const uint32_t fragmentShader = compileShader(fragmentText, GL_FRAGMENT_SHADER);
+  const ShaderProgram program = linkProgram(vertexShader, fragmentShader);
+  GLint linked = GL_FALSE;
+  gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) std::fprintf(stderr, "  (program %s + %s)\n", vertexName, fragmentName);
+  return program;
+}
+
+int32_t uniformLocation(ShaderProgram program, const char* name) {
+  return gl.GetUniformLocation(program, name);
+}
