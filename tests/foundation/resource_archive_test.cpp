@@ -312,4 +312,44 @@ TEST_F(ResourceArchiveTest, ShippedPathArchiveIsWellFormed) {
   expectWellFormed(pathArchive, false);
 }
 
+std::vector<std::string> storedNames(const EmbeddedBlob& blob) {
+  std::vector<std::string> names;
+  for (const StoredFile& f : readArchive(blob.bytes, blob.size)) names.push_back(f.name);
+  return names;
+}
+
+TEST_F(ResourceArchiveTest, ShippedArchivesHoldTheShowsFilesInStoredOrder) {
+  const std::vector<std::string> shaders = {
+      "Colored.fsf",    "Colored.vsf",        "ColoredTorus.vsf",       "Common.fsf",
+      "Common.vsf",     "DoNothing.fsf",      "DoNothing.vsf",          "EarlyZ.fsf",
+      "EarlyZ.vsf",     "EarlyZScaled.vsf",   "EarlyZTorus.vsf",        "Floor.fsf",
+      "Floor.vsf",      "FontGlowing.fsf",    "FontOutline.fsf",        "FontOutline.vsf",
+      "LogoFont.fsf",   "LogoFont.vsf",       "MotionblurAndBloom.fsf", "ToVelocity.fsf",
+      "ToVelocity.vsf", "ToVelocityTorus.vsf"};
+  const std::vector<std::string> paths = {
+      "Dropcam.anm",        "DropcamAim.anm",        "InvitesYou.anm", "InvitesYou.anm.org",
+      "InvitesYouAim.anm",  "InvitesYouAim.anm.org", "LogoIntro.anm",  "LogoIntroAim.anm",
+      "textDemoParty.anm",  "textInvitesYou.anm",    "textDrelbo.anm", "textNoOther.anm",
+      "textNoWannabes.anm", "textReclaim.anm",       "TorusA.anm",     "TorusAaim.anm",
+      "treecam2.anm",       "treecam2Aim.anm"};
+  EXPECT_EQ(storedNames(shaderArchive), shaders);
+  EXPECT_EQ(storedNames(pathArchive), paths);
+}
+
+// The show's own lookups: case matters, and entries nothing asks for (the
+// .org copies) are mounted like the others.
+TEST_F(ResourceArchiveTest, ShippedArchivesAnswerTheShowsLookups) {
+  mountSizedArchive(pathArchive.bytes, pathArchive.size);
+  mountTextArchive(shaderArchive.bytes, shaderArchive.size);
+  EXPECT_NE(findText("Common.vsf"), nullptr);
+  EXPECT_EQ(findText("common.vsf"), nullptr);
+  uint32_t size = 0;
+  EXPECT_NE(findFile("Dropcam.anm", &size), nullptr);
+  EXPECT_EQ(size, 60u);
+  for (const char* name : {"InvitesYou.anm.org", "InvitesYouAim.anm.org", "textDemoParty.anm"}) {
+    EXPECT_NE(findFile(name, &size), nullptr) << name;
+  }
+  EXPECT_EQ(findText("Dropcam.anm"), nullptr);  // each archive goes into its own table
+}
+
 }  // namespace
