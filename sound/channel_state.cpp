@@ -1,0 +1,80 @@
+// Channel effect chain.
+#include "sound/channel_state.h"
+
+#include "sound/patch_layout.h"
+
+namespace synth {
+
+namespace {
+constexpr float kBusScale = 0.6f;
+}
+
+void ChannelState::init(float* chorusLeft, float* chorusRight) {
+  volume = reverbSend = delaySend = auxASend = auxBSend = auxAReceive = auxBReceive = 0;
+  effectOrder = 0;
+  inputDc.reset();
+  compressor.init();
+  bassBoost = BassBoost{};
+  shaper = Shaper{};
+  shaperDc.reset();
+  chorus = ModDelay{};
+  chorus.init(chorusLeft, chorusRight, kChorusLength);
+}
+
+void ChannelState::set(const float* p, const RateConstants& rates) {
+  volume = p[patch::kVolume] / 128.0f * kBusScale;
+  auxAReceive = p[patch::kAuxAReceive] / 128.0f;
+  auxBReceive = p[patch::kAuxBReceive] / 128.0f;
+  auxASend = p[patch::kAuxASend] / 128.0f * kBusScale;
+  auxBSend = p[patch::kAuxBSend] / 128.0f * kBusScale;
+  reverbSend = p[patch::kReverbSend] / 128.0f * kBusScale * volume;
+  delaySend = p[patch::kDelaySend] / 128.0f * kBusScale * volume;
+  effectOrder = roundToInt(p[patch::kEffectOrder]);
+  shaper.set(p + patch::kChannelShaper, rates);
+  chorus.set(p + patch::kChorus, rates);
+  compressor.set(p + patch::kCompressor);
+  bassBoost.set(p[patch::kBassBoost], rates);
+}
+
+void ChannelState::shape(float* buffer, int n, const RateConstants& rates) {
+  shaper.renderStereo(buffer, n);
+  shaperDc.render(buffer, n, rates.dcCoefficient);
+}
+
+void ChannelState::process(float* buffer, int n, const ChannelBuses& buses,
+                           const RateConstants& rates) {
+  if (auxAReceive != 0.0f) {
+    for (int i = 0; i < 2 * n; ++i) buffer[i] += buses.auxA[i] * auxAReceive;
+  }
+  if (auxBReceive != 0.0f) {
+    for (int i = 0; i < 2 * n; ++i) buffer[i] += buses.auxB[i] * auxBReceive;
+  }
+  inputDc.render(buffer, n, rates.dcCoefficient);
+  compressor.render(buffer, n, buses.scratch);
+  bassBoost.render(buffer, n);
+  if (effectOrder == 0) {
+    shape(buffer, n, rates);
+    if (chorus.active()) chorus.renderInPlace(buffer, n);
+  } else {
+    if (chorus.active()) chorus.renderInPlace(buffer, n);
+    shape(buffer, n, rates);
+  }
+
+  if (reverbSend != 0.0f) {
+    for (int i = 0; i < n; ++i)
+      buses.reverbSend[i] += (buffer[2 * i] + buffer[2 * i + 1]) * reverbSend;
+  }
+  if (delaySend != 0.0f) {
+    for (int i = 0; i < n; ++i)
+      buses.delaySend[i] += (buffer[2 * i] + buffer[2 * i + 1]) * delaySend;
+  }
+  if (auxASend != 0.0f) {
+    for (int i = 0; i < 2 * n; ++i) buses.auxA[i] += buffer[i] * auxASend;
+  }
+  if (auxBSend != 0.0f) {
+    for (int i = 0; i < 2 * n; ++i) buses.auxB[i] += buffer[i] * auxBSend;
+  }
+  for (int i = 0; i < 2 * n; ++i) buses.mainMix[i] += buffer[i] * volume;
+}
+
+}  // namespace synth

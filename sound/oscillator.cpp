@@ -1,0 +1,226 @@
+// Oscillator waveforms. Each mode is its own loop over the block so that the
+// per-sample work is only the waveform arithmetic.
+#include "sound/oscillator.h"
+
+namespace synth {
+
+namespace {
+
+constexpr uint32_t kNoiseSeeds[3] = {0xDEADBEEFu, 0xBAADF00Du, 0xD3ADC0DEu};
+
+// Combines one oscillator sample y with the voice buffer.
+inline float addOrRing(float b, float y, bool ring) {
+  return ring ? b * y : b + y;
+}
+inline float replaceOrRing(float b, float y, bool ring) {
+  return ring ? b * y : y;
+}
+
+}  // namespace
+
+void Oscillator::reset(int index) {
+  phase = 0;
+  noiseLow = 0;
+  noiseBand = 0;
+  seed = kNoiseSeeds[(index - 1) % 3];
+}
+
+void Oscillator::set(const float* p, const RateConstants& k) {
+  mode = roundToInt(p[0]);
+  ring = roundToInt(p[1]);
+  pitch = (p[2] - 64.0f) + (p[3] - 64.0f) / 128.0f;
+  gain = p[5] / 128.0f;
+  float color = p[4] / 128.0f;
+  // Colour 128 wraps to 0, the same as colour 0.
+  breakPoint = roundToU32(color * 2147483648.0f) * 2u;
+  noiseDamping = 1.0f - std::sqrt(color);
+  updatePitch(k);
+}
+
+void Oscillator::updatePitch(const RateConstants& k) {
+  noiseCutoff = p10((pitch + 64.0f) / 128.0f) * k.srFactor;
+  increment = roundToU32(k.noteIncrementBase * std::exp2((note + pitch - 60.0f) / 12.0f));
+}
+
+void Oscillator::render(float* buffer, int n, const float* auxA, const float* auxB) {
+  switch (mode & 7) {
+    case kOscOff:
+      break;
+    case kOscTriSaw:
+      renderTriSaw(buffer, n);
+      break;
+    case kOscPulse:
+      renderPulse(buffer, n);
+      break;
+    case kOscSine:
+      renderSine(buffer, n);
+      break;
+    case kOscNoise:
+      renderNoise(buffer, n);
+      break;
+    case kOscFm:
+      renderFm(buffer, n);
+      break;
+    case kOscAuxA:
+      renderAux(buffer, n, auxA);
+      break;
+    case kOscAuxB:
+      renderAux(buffer, n, auxB);
+      break;
+  }
+}
+
+// The ideal wave rises linearly from −g at 0 to +g at c and falls back to −g
+// at 1. Each case of the interval [φ − δ, φ] against c and the wrap gets its
+// closed-form mean; A, W, C are: previous phase below c, interval wrapped,
+// phase below c.
+void Oscillator::renderTriSaw(float* b, int n) {
+  const bool isRing = ring & 1;
+  const float g = gain;
+  const float c = unitFromU32(breakPoint);
+  const float d = unitFromU32(increment);
+  const float invD = 1.0f / d;
+  const float m1 = g / c;
+  const float m2 = -g / (1.0f - c);
+  const float oneMinusD = 1.0f - d;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t ph = phase;
+    const uint32_t prev = ph - increment;
+    const bool a = prev < breakPoint;
+    const bool w = ph < increment;
+    const bool cc = ph < breakPoint;
+    const float x1 = unitFromU32(ph) - c;
+    float y;
+    switch ((a ? 4 : 0) | (w ? 2 : 0) | (cc ? 1 : 0)) {
+      case 0:  // 000: all above c
+      case 6:  // 110
+        y = g + m2 * (2.0f * x1 - d);
+        break;
+      case 1:  // 001: all below c
+      case 5:  // 101
+        y = g + m1 * (2.0f * x1 - d);
+        break;
+      case 4:  // 100: crosses c upwards
+        y = g + (m2 * x1 * x1 - m1 * (x1 - d) * (x1 - d)) * invD;
+        break;
+      case 3: {  // 011: wraps, ends below c
+        float e = 1.0f + x1 - d;
+        y = g - (m2 * e * e - m1 * x1 * x1 + g) * invD;
+        break;
+      }
+      case 2:  // 010: wraps, starts and ends above c
+        y = g - (m2 * oneMinusD * (2.0f * x1 + oneMinusD) + g) * invD;
+        break;
+      default:  // 111: wraps, starts and ends below c
+        y = g - (m1 * oneMinusD * (2.0f * x1 + oneMinusD) + g) * invD;
+        break;
+    }
+    b[i] = addOrRing(b[i], y, isRing);
+    phase = ph + increment;
+  }
+}
+
+// +g below c, −g above: the mean is ±g except where an edge falls inside the
+// interval.
+void Oscillator::renderPulse(float* b, int n) {
+  const bool isRing = ring & 1;
+  const float g = gain;
+  const float c = unitFromU32(breakPoint);
+  const float d = unitFromU32(increment);
+  const float gOverD = 2.0f * g / d;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t ph = phase;
+    const uint32_t prev = ph - increment;
+    const bool a = prev < breakPoint;
+    const bool w = ph < increment;
+    const bool cc = ph < breakPoint;
+    const float f = unitFromU32(ph);
+    float y;
+    switch ((a ? 4 : 0) | (w ? 2 : 0) | (cc ? 1 : 0)) {
+      case 0:
+      case 6:
+        y = -g;
+        break;
+      case 1:
+      case 5:
+        y = g;
+        break;
+      case 4:
+        y = g + gOverD * (c - f);
+        break;
+      case 3:
+        y = -g + gOverD * f;
+        break;
+      case 2:
+        y = -g + gOverD * c;
+        break;
+      default:
+        y = g + gOverD * (c - 1.0f);
+        break;
+    }
+    b[i] = addOrRing(b[i], y, isRing);
+    phase = ph + increment;
+  }
+}
+
+// Folding the phase onto a half cycle lets the short polynomial serve the
+// whole cycle without a range reduction per sample.
+void Oscillator::renderSine(float* b, int n) {
+  const bool isRing = ring & 1;
+  const float g = gain;
+  for (int i = 0; i < n; ++i) {
+    uint32_t u = phase + 0x40000000u;
+    if (u >= 0x80000000u) u = ~u;
+    const float t = unitFromU32(u << 1);
+    const float y = g * sinePolynomial(kPi * t - kHalfPi);
+    b[i] = addOrRing(b[i], y, isRing);
+    phase += increment;
+  }
+}
+
+void Oscillator::renderNoise(float* b, int n) {
+  const bool isRing = ring & 1;
+  const float g = gain;
+  const float f = noiseCutoff;
+  const float d = noiseDamping;
+  float low = noiseLow, band = noiseBand;
+  uint32_t s = seed;
+  for (int i = 0; i < n; ++i) {
+    s = s * 0x0BB38435u + 0x3619636Bu;
+    const float r = bitsFloat((s >> 9) | 0x40000000u) - 3.0f;
+    low += band * f;
+    const float high = r - band * d - low;
+    band += high * f;
+    const float y = g * (band + d * (high + low));
+    b[i] = addOrRing(b[i], y, isRing);
+    phase += increment;
+  }
+  seed = s;
+  noiseLow = low;
+  noiseBand = band;
+}
+
+// The buffer (the previous oscillators' sum) modulates the phase; the extra
+// full cycle keeps the argument positive for buffers above −0.5.
+void Oscillator::renderFm(float* b, int n) {
+  const bool isRing = ring & 1;
+  const float g = gain;
+  for (int i = 0; i < n; ++i) {
+    const float x = kTwoPi * (2.0f * b[i] + 1.0f + unitFromU32(phase));
+    const float y = g * reducedSine(x);
+    b[i] = replaceOrRing(b[i], y, isRing);
+    phase += increment;
+  }
+}
+
+void Oscillator::renderAux(float* b, int n, const float* bus) {
+  const bool isRing = ring & 1;
+  const float g = 0.6f * gain;
+  for (int i = 0; i < n; ++i) {
+    const float y = g * (bus[2 * i] + bus[2 * i + 1]);
+    b[i] = replaceOrRing(b[i], y, isRing);
+    phase += increment;
+  }
+}
+
+}  // namespace synth

@@ -1,0 +1,108 @@
+// Arithmetic shared by every synth module: the sample-rate constants, the
+// parameter curves, exact float/integer conversions and the fast sine and
+// arctangent approximations.
+//
+// Everything is single precision. Float-to-integer conversions round to
+// nearest with ties to even (the default rounding mode, which the render
+// guard enforces). Phases are u32 so that one cycle is exactly 2^32 units.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace synth {
+
+// Added to signals at a few named points so that decaying states settle on
+// representable values instead of drifting into denormals.
+constexpr float kEpsilon = 3.814697265625e-06f;  // 2^-18
+constexpr float kPi = 3.14159265358979f;
+constexpr float kTwoPi = 6.28318530717959f;
+constexpr float kHalfPi = 1.57079632679490f;
+// Work buffers are sized for the longest control frame any supported sample
+// rate produces (128 samples at 44100 Hz, 280 at 96 kHz).
+constexpr int kMaxFrameSize = 280;
+
+// Constants that depend only on the sample rate, computed once at init.
+struct RateConstants {
+  uint32_t sampleRate = 44100;
+  float noteIncrementBase = 0;       // phase step of middle C one octave down, per sample
+  float srFactor = 1;                // 44100 / sampleRate
+  float shelfSin = 0, shelfCos = 1;  // of 2π·150 Hz / sampleRate
+  float dcCoefficient = 0;           // 1 − 126 / sampleRate
+  int frameSize = 128;               // control frame in samples
+  float inverseFrameSize = 1.0f / 128;
+
+  static RateConstants forRate(uint32_t sampleRate);
+};
+
+inline int32_t roundToInt(float x) {
+  return static_cast<int32_t>(std::lrint(x));
+}
+// For values up to 2^32 (phases): wraps like a 32-bit register would.
+inline uint32_t roundToU32(float x) {
+  return static_cast<uint32_t>(std::llrint(x));
+}
+
+inline float p10(float x) {
+  return std::exp2(10.0f * (x - 1.0f));
+}
+inline float p11(float x) {
+  return std::exp2(11.0f * (x - 1.0f));
+}
+
+inline uint32_t floatBits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+inline float bitsFloat(uint32_t u) {
+  float f;
+  std::memcpy(&f, &u, sizeof f);
+  return f;
+}
+
+// x / 2^32 from the top 23 bits of x, as the float 1.mantissa minus 1; exact
+// and always below 1.
+inline float unitFromU32(uint32_t x) {
+  return bitsFloat(0x3F800000u | (x >> 9)) - 1.0f;
+}
+
+// Triangle of a phase: rises over the first half cycle, falls over the second.
+inline uint32_t triangleFromPhase(uint32_t phase) {
+  uint32_t doubled = phase << 1;
+  return phase >= 0x80000000u ? ~doubled : doubled;
+}
+
+// Odd polynomial for sin(θ), accurate on [−π/2, π/2].
+inline float sinePolynomial(float t) {
+  float t2 = t * t;
+  return t * (1.0f + t2 * (-0.16666f + t2 * (0.0083143f - 0.00018542f * t2)));
+}
+
+// sin(x) for any x by reduction into the polynomial's range.
+inline float reducedSine(float x) {
+  float r = std::fmod(x, kTwoPi);
+  // fmod keeps the sign of x; shifting negative remainders up a cycle keeps
+  // the fold below valid for them too (FM drives x negative).
+  if (r < 0.0f) r += kTwoPi;
+  if (r <= kHalfPi) return sinePolynomial(r);
+  if (r <= 3.0f * kHalfPi) return sinePolynomial(kPi - r);
+  return sinePolynomial(r - kTwoPi);
+}
+
+// The overdrive's arctangent. Its two rational forms carry slightly different
+// constants, and the outer form is used for every magnitude outside [1, 2),
+// which makes the curve fall back towards 0 for large inputs; that is the
+// overdrive's character and is kept.
+inline float atanApprox(float v) {
+  float a = std::fabs(v);
+  float s = v < 0.0f ? -1.0f : 1.0f;
+  float a2 = a * a;
+  if (((floatBits(a) >> 23) & 0xFF) == 127) {
+    return s * (kHalfPi + a * (-a2 - 0.431597974f) / (a2 * (a2 + 0.76443945f) + 0.05831938f));
+  }
+  return s * (a * (0.43157974f * a2 + 1.0f) / (a2 * (0.05831938f * a2 + 0.76443945f) + 1.0f));
+}
+
+}  // namespace synth

@@ -1,0 +1,116 @@
+// The synth's control-frame loop: modulation and ticks for every voice and
+// channel, then the voices, channel chains and the master stage over one
+// frame, served to callers in whatever run lengths they ask for.
+#include <algorithm>
+#include <cstring>
+
+#include "sound/float_mode.h"
+#include "sound/synth.h"
+
+using namespace synth;
+
+void Synth::render(float* out, int frames, float* right, bool mix) {
+  FloatModeGuard floatMode;
+  const bool interleaved = right == nullptr;
+  int done = 0;
+  while (done < frames) {
+    if (framePosition_ == 0) {
+      computeFrame();
+      framePosition_ = static_cast<uint32_t>(rates_.frameSize);
+    }
+    const int offset = rates_.frameSize - static_cast<int>(framePosition_);
+    const int n = std::min(static_cast<int>(framePosition_), frames - done);
+    float* left = interleaved ? out + 2 * done : out + done;
+    copyOut(left, interleaved ? nullptr : right + done, offset, n, interleaved, mix);
+    framePosition_ -= static_cast<uint32_t>(n);
+    done += n;
+  }
+}
+
+void Synth::copyOut(float* left, float* right, int offset, int n, bool interleaved,
+                    bool mix) const {
+  const float* src = mainMix_ + 2 * offset;
+  if (interleaved) {
+    if (mix) {
+      for (int i = 0; i < 2 * n; ++i) left[i] += src[i];
+    } else {
+      std::memcpy(left, src, sizeof(float) * 2 * n);
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (mix) {
+      left[i] += src[2 * i];
+      right[i] += src[2 * i + 1];
+    } else {
+      left[i] = src[2 * i];
+      right[i] = src[2 * i + 1];
+    }
+  }
+}
+
+void Synth::computeFrame() {
+  for (int v = 0; v < kVoiceCount; ++v) {
+    if (voiceChannel_[v] < 0) continue;
+    buildVoiceParams(v);
+    voices_[v].tick(rates_);
+    if (voices_[v].envelopes[0].stage == kEnvOff) voiceChannel_[v] = -1;
+  }
+  for (int c = 0; c < kChannelCount; ++c) buildChannelParams(c);
+  speech_.tick();
+
+  const int n = rates_.frameSize;
+  std::fill(mainMix_, mainMix_ + 2 * n, 0.0f);
+  std::fill(reverbSend_, reverbSend_ + n, 0.0f);
+  std::fill(delaySend_, delaySend_ + n, 0.0f);
+  std::fill(auxA_, auxA_ + 2 * n, 0.0f);
+  std::fill(auxB_, auxB_ + 2 * n, 0.0f);
+  renderChannels(n);
+  renderMaster(n);
+}
+
+void Synth::renderChannels(int n) {
+  const VoiceBuffers voiceBuffers{voiceBuffer_, secondVoiceBuffer_, auxA_, auxB_};
+  const ChannelBuses buses{mainMix_, reverbSend_, delaySend_, auxA_, auxB_, detectorLevels_};
+  for (int c = 0; c < kChannelCount; ++c) {
+    bool sounding = false;
+    for (int v = 0; v < kVoiceCount && !sounding; ++v) sounding = voiceChannel_[v] == c;
+    if (!sounding) {
+      // A silent channel's effects stand still; only its meter drops.
+      meters_[c].clear();
+      continue;
+    }
+    std::fill(channelBuffer_, channelBuffer_ + 2 * n, 0.0f);
+    for (int v = 0; v < kVoiceCount; ++v) {
+      if (voiceChannel_[v] == c) voices_[v].render(channelBuffer_, n, voiceBuffers, rates_);
+    }
+    if (c == kSpeechChannel) speech_.render(channelBuffer_, n);
+    channels_[c].process(channelBuffer_, n, buses, rates_);
+    meters_[c].measure(channelBuffer_, n);
+  }
+}
+
+void Synth::renderMaster(int n) {
+  reverb_.render(reverbSend_, mainMix_, n);
+  if (globalDelay_.active()) globalDelay_.renderSend(delaySend_, mainMix_, n);
+  masterDc_.render(mainMix_, n, rates_.dcCoefficient);
+  const bool highCutOn = highCut_ != 1.0f;
+  for (int s = 0; s < 2; ++s) {
+    float lc = lowCutState_[s], hc = highCutState_[s];
+    for (int i = 0; i < n; ++i) {
+      float& x = mainMix_[2 * i + s];
+      const float hp = x - lc;
+      lc += hp * lowCut_;
+      if (highCutOn) {
+        hc += (hp - hc) * highCut_;
+        x = hc;
+      } else {
+        x = hp;
+      }
+    }
+    lowCutState_[s] = lc;
+    highCutState_[s] = hc;
+  }
+  masterCompressor_.render(mainMix_, n, detectorLevels_);
+  meters_[kMasterLevels].measure(mainMix_, n);
+}

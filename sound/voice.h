@@ -1,0 +1,54 @@
+// One synth voice: three oscillators, two filters, a shaper and a DC blocker,
+// driven by two envelopes and two LFOs. The voice engine (synth.cpp) owns 64
+// of them and sets them from their modulated parameters once per frame.
+#pragma once
+
+#include <cstdint>
+
+#include "sound/dc_blocker.h"
+#include "sound/envelope.h"
+#include "sound/lfo.h"
+#include "sound/oscillator.h"
+#include "sound/shaper.h"
+#include "sound/voice_filter.h"
+
+namespace synth {
+
+enum FilterRouting : int { kRouteSingle = 0, kRouteSerial = 1, kRouteParallel = 2 };
+
+// Scratch buffers one voice render needs, owned by the synth.
+struct VoiceBuffers {
+  float* voice;       // mono, frame length
+  float* second;      // mono, frame length (parallel routing)
+  const float* auxA;  // interleaved stereo aux buses of this frame
+  const float* auxB;
+};
+
+struct Voice {
+  int note = 0;
+  float velocity = 0;                      // 0-127
+  int gate = 0;                            // open from note-on until note-off
+  float amplitude = 0, amplitudeStep = 0;  // output gain, ramped per sample
+  float transpose = 0;                     // semitones
+  int routing = 0;
+  float panLeft = 0, panRight = 0;
+  float filter1Gain = 0, filter2Gain = 0;
+  int keySync = 0;  // 1 restarts oscillator phases at note-on, 2 everything
+  Oscillator oscillators[3];
+  VoiceFilter filters[2];
+  Envelope envelopes[2];
+  Lfo lfos[2];
+  Shaper shaper;
+  DcBlocker dc;
+
+  // Voice initialisation: modules cleared, envelopes off, LFOs reseeded.
+  void initialise(uint32_t lfoSeed);
+  // params: the 59 modulated voice parameters.
+  void set(const float* params, const RateConstants& rates);
+  void noteOn(int newNote, int newVelocity, const RateConstants& rates);
+  void tick(const RateConstants& rates);
+  // Adds the voice into the interleaved stereo channel buffer.
+  void render(float* channel, int n, const VoiceBuffers& buffers, const RateConstants& rates);
+};
+
+}  // namespace synth

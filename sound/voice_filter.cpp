@@ -1,0 +1,116 @@
+// State-variable and ladder filter loops, one per mode.
+#include "sound/voice_filter.h"
+
+namespace synth {
+
+void VoiceFilter::reset() {
+  low = band = 0;
+  for (float& v : s) v = 0;
+}
+
+void VoiceFilter::set(float modeValue, float cutoff, float resonance, const RateConstants& rates) {
+  mode = roundToInt(modeValue);
+  f = p10(cutoff / 128.0f) * rates.srFactor;
+  if ((mode & 7) < kFilterLadderLowPass) {
+    d = 1.0f - resonance / 128.0f;
+  } else {
+    const float f4 = f / 4.0f;
+    const float r = 1.0f - f4;
+    p = f4 + 0.8f * f4 * r;
+    k = 1.0f - 2.0f * p;
+    q = 4.0f * (resonance / 128.0f) * (1.0f + 0.5f * r * (1.0f - r + 5.6f * r * r));
+  }
+}
+
+void VoiceFilter::render(const float* in, float* out, int n, int stride) {
+  switch (mode & 7) {
+    case kFilterOff:
+      if (in != out) {
+        for (int i = 0; i < n; ++i) out[i * stride] = in[i * stride];
+      }
+      break;
+    case kFilterLowPass:
+      renderStateVariable<kFilterLowPass>(in, out, n, stride);
+      break;
+    case kFilterBandPass:
+      renderStateVariable<kFilterBandPass>(in, out, n, stride);
+      break;
+    case kFilterHighPass:
+      renderStateVariable<kFilterHighPass>(in, out, n, stride);
+      break;
+    case kFilterNotch:
+      renderStateVariable<kFilterNotch>(in, out, n, stride);
+      break;
+    case kFilterAll:
+      renderStateVariable<kFilterAll>(in, out, n, stride);
+      break;
+    case kFilterLadderLowPass:
+      renderLadder(in, out, n, stride, false);
+      break;
+    default:
+      renderLadder(in, out, n, stride, true);
+      break;
+  }
+}
+
+// Two passes over the same input; the first pulls ε back out of the low-pass
+// state that the input's ε pushed in, so silence settles exactly.
+template <int Mode>
+void VoiceFilter::renderStateVariable(const float* in, float* out, int n, int stride) {
+  float lo = low, bp = band;
+  const float fc = f, dc = d;
+  for (int i = 0; i < n; ++i) {
+    const float x = in[i * stride] + kEpsilon;
+    lo += bp * fc - kEpsilon;
+    float hp = x - bp * dc - lo;
+    bp += hp * fc;
+    lo += bp * fc;
+    hp = x - bp * dc - lo;
+    bp += hp * fc;
+    float y;
+    if (Mode == kFilterLowPass) {
+      y = lo;
+    } else if (Mode == kFilterBandPass) {
+      y = bp;
+    } else if (Mode == kFilterHighPass) {
+      y = hp;
+    } else if (Mode == kFilterNotch) {
+      y = hp + lo;
+    } else {
+      y = hp + bp + lo;
+    }
+    out[i * stride] = y;
+  }
+  low = lo;
+  band = bp;
+}
+
+void VoiceFilter::renderLadder(const float* in, float* out, int n, int stride, bool highPass) {
+  float s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3], s4 = s[4];
+  const float pc = p, kc = k, qc = q;
+  for (int i = 0; i < n; ++i) {
+    const float x = in[i * stride];
+    float y = 0;
+    for (int step = 0; step < 2; ++step) {
+      const float u = x + kEpsilon - qc * s4;
+      const float h1 = pc * (u + s0) + kc * s1;
+      const float h2 = pc * (h1 + s1) + kc * s2;
+      const float h3 = pc * (h2 + s2) + kc * s3;
+      const float h4 = pc * (h3 + s3) + kc * s4;
+      y = h4 - h4 * h4 * h4 / 6.0f - kEpsilon;
+      s0 = x;
+      s1 = h1;
+      s2 = h2;
+      s3 = h3;
+      s4 = y;
+    }
+    out[i * stride] = highPass ? x - y : y;
+  }
+  s[0] = s0;
+  s[1] = s1;
+  s[2] = s2;
+  s[3] = s3;
+  s[4] = s4;
+}
+
+}  // namespace synth
