@@ -30,11 +30,10 @@ class SourceSwitcher {
   // Moves on to the entry after the cursor (the first one after the last),
   // fading over `duration` seconds; a duration of exactly 0 is a cut.
   void switchNext(double t, double duration, double offset) {
+    // Tested on the node, not the data: an entry may be absent (a path that
+    // failed to load) without being the end of the list.
+    if (!cursor.current) cursor.restart();
     next = static_cast<Source*>(cursor.next());
-    if (!next) {
-      cursor.restart();
-      next = static_cast<Source*>(cursor.next());
-    }
     if (next) {
       next->start(t, offset);
       blendStart = static_cast<float>(t);

@@ -10,3 +10,5 @@ struct EmbeddedBlob {
 extern const EmbeddedBlob shaderArchive;
 // Resource archive of the camera paths (.anm files built from data/paths/).
 extern const EmbeddedBlob pathArchive;
+// The embedded TrueType face "Tinsnips" (data/fonts/Tinsnips.ttf).
+extern const EmbeddedBlob tinsnipsFont;

@@ -1,12 +1,28 @@
-// Content steps of the show: seeds, palette, camera paths, fonts, textures.
+// Content steps of the show: the seed, then palette, camera paths and fonts,
+// then the procedural textures.
+#include "content/camera_setup.h"
+#include "content/outline_font.h"
+#include "content/palette.h"
+#include "content/random.h"
+#include "content/textures.h"
 #include "frame/show_hooks.h"
-#include "content/math.h"
 
-void seedShowRandom() {}
-int setupShowContent() { return 0; }
+namespace {
+constexpr uint32_t kShowSeed = 1235;
+}
 
-void evaluateShowCamera(double, double, Vec4* eye, Vec4* aim) {
-  // A fixed view over the scene until the camera paths are in.
-  *eye = Vec4(0, 150, -500, 1);
-  *aim = Vec4(0, 0, 0, 1);
+void seedShowRandom() {
+  seedRandom(kShowSeed);
+}
+
+int setupShowContent() {
+  if (fillPalette() != 0) return 1;
+  if (setupCameraPaths() != 0) return 1;
+  if (createFonts() != 0) return 1;
+  buildTextures();
+  return 0;
+}
+
+void evaluateShowCamera(double t, double dt, Vec4* eye, Vec4* aim) {
+  evaluateCamera(t, dt, eye, aim);
 }
