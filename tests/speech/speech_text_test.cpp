@@ -34,12 +34,12 @@ TEST(SpeechText, EntriesAreInTheirMatchingOrder) {
   EXPECT_EQ(entryNamed("aa"), 16);
   EXPECT_EQ(entryNamed("j"), 50);
   EXPECT_EQ(entryNamed(" "), kSpaceEntry);
-  // Every longer name must be tried before a shorter name it starts with.
+  // A name that starts with an earlier entry's name could never be matched.
   for (int i = 0; i < kMatchedEntries; ++i) {
     for (int j = i + 1; j < kMatchedEntries; ++j) {
-      std::string later = kPhonemes[j].name;
-      EXPECT_NE(std::string(kPhonemes[i].name).rfind(later, 0), 0u)
-          << kPhonemes[i].name << " hides " << later;
+      std::string earlier = kPhonemes[i].name;
+      EXPECT_NE(std::string(kPhonemes[j].name).rfind(earlier, 0), 0u)
+          << earlier << " hides " << kPhonemes[j].name;
     }
   }
 }
