@@ -200,23 +200,26 @@ PatchBuilder& PatchBuilder::route(int source, uint8_t amount, int destination) {
   return *this;
 }
 
-bool PatchBuilder::set(const char* name, uint8_t value) {
+PatchBuilder& PatchBuilder::set(const char* name, uint8_t value) {
   int index = findModDestination(name);
-  if (index < 0) return false;
-  if (index < kVoiceParamCount) {
+  if (index < 0) {
+    if (!firstUnknown_) firstUnknown_ = name;
+  } else if (index < kVoiceParamCount) {
     voice_[index] = value;
   } else {
     channel_[index - kVoiceParamCount] = value;
   }
-  return true;
+  return *this;
 }
 
-bool PatchBuilder::route(const char* source, uint8_t amount, const char* destination) {
+PatchBuilder& PatchBuilder::route(const char* source, uint8_t amount, const char* destination) {
   int s = findModSource(source);
   int d = findModDestination(destination);
-  if (s < 0 || d < 0) return false;
-  route(s, amount, d);
-  return true;
+  if (s < 0 || d < 0) {
+    if (!firstUnknown_) firstUnknown_ = s < 0 ? source : destination;
+    return *this;
+  }
+  return route(s, amount, d);
 }
 
 std::vector<uint8_t> PatchBuilder::bytes() const {
@@ -261,11 +264,14 @@ GlobalsBuilder& GlobalsBuilder::global(int index, uint8_t value) {
   return *this;
 }
 
-bool GlobalsBuilder::set(const char* name, uint8_t value) {
+GlobalsBuilder& GlobalsBuilder::set(const char* name, uint8_t value) {
   int index = findGlobalParam(name);
-  if (index < 0) return false;
-  values_[index] = value;
-  return true;
+  if (index < 0) {
+    if (!firstUnknown_) firstUnknown_ = name;
+  } else {
+    values_[index] = value;
+  }
+  return *this;
 }
 
 std::vector<uint8_t> GlobalsBuilder::bytes() const {

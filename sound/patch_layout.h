@@ -196,9 +196,12 @@ class PatchBuilder {
   PatchBuilder& route(int source, uint8_t amount, int destination);
 
   // By name: voice parameter names, or "channel.<name>" for channel
-  // parameters. Return false (changing nothing) for an unknown name.
-  bool set(const char* name, uint8_t value);
-  bool route(const char* source, uint8_t amount, const char* destination);
+  // parameters. An unknown name changes nothing and is remembered, so that a
+  // chain of calls can be checked once with valid().
+  PatchBuilder& set(const char* name, uint8_t value);
+  PatchBuilder& route(const char* source, uint8_t amount, const char* destination);
+  bool valid() const { return firstUnknown_ == nullptr; }
+  const char* firstUnknown() const { return firstUnknown_; }  // the first bad name
 
   uint8_t voiceValue(int index) const { return voice_[index]; }
   uint8_t channelValue(int index) const { return channel_[index]; }
@@ -211,6 +214,7 @@ class PatchBuilder {
   uint8_t channel_[kChannelParamCount];
   uint8_t polyphony_ = 1;
   std::vector<ModRoute> routes_;
+  const char* firstUnknown_ = nullptr;
 };
 
 class PatchTableBuilder {
@@ -229,12 +233,15 @@ class GlobalsBuilder {
  public:
   GlobalsBuilder();  // table defaults: reverb and delay silent, cuts open, compressor off
   GlobalsBuilder& global(int index, uint8_t value);
-  bool set(const char* name, uint8_t value);
+  GlobalsBuilder& set(const char* name, uint8_t value);  // unknown names as PatchBuilder
+  bool valid() const { return firstUnknown_ == nullptr; }
+  const char* firstUnknown() const { return firstUnknown_; }
   const uint8_t* data() const { return values_; }
   std::vector<uint8_t> bytes() const;
 
  private:
   uint8_t values_[kGlobalParamCount];
+  const char* firstUnknown_ = nullptr;
 };
 
 }  // namespace patch

@@ -1,0 +1,198 @@
+// Oscillator waveforms: the band-limited modes against the exact mean of the
+// ideal wave, zero mean over whole cycles, colour wrap, ring and FM rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "sound/oscillator.h"
+
+using synth::Oscillator;
+using synth::RateConstants;
+
+namespace {
+
+const RateConstants kRates = RateConstants::forRate(44100);
+
+Oscillator makeOsc(int mode, float color, float note = 60, float volume = 128) {
+  Oscillator o;
+  o.reset(1);
+  o.note = note;
+  const float p[6] = {float(mode), 0, 64, 64, color, volume};
+  o.set(p, kRates);
+  return o;
+}
+
+std::vector<float> run(Oscillator& o, int n, std::vector<float> buffer = {}) {
+  if (buffer.empty()) buffer.assign(n, 0.0f);
+  o.render(buffer.data(), n, nullptr, nullptr);
+  return buffer;
+}
+
+// Antiderivatives of the ideal waves over one cycle [0, 1).
+double triSawIntegral(double x, double c, double g) {
+  const double m1 = g / c, m2 = -g / (1 - c);
+  const double atC = g * c - m1 * c * c;
+  if (x < c) return g * x + m1 * ((x - c) * (x - c) - c * c);
+  return atC + g * (x - c) + m2 * (x - c) * (x - c);
+}
+double pulseIntegral(double x, double c, double g) { return x < c ? g * x : g * c - g * (x - c); }
+
+// Mean of the wave over [φ − δ, φ], wrapping through 1 → 0.
+template <typename F>
+double exactMean(F integral, uint32_t phase, uint32_t increment) {
+  const double phi = phase / 4294967296.0, d = increment / 4294967296.0;
+  if (phi >= d) return (integral(phi) - integral(phi - d)) / d;
+  return (integral(1.0) - integral(phi - d + 1.0) + integral(phi)) / d;
+}
+
+struct BandLimitedCase {
+  int mode;
+  float color;
+  float note;
+};
+
+class BandLimited : public ::testing::TestWithParam<BandLimitedCase> {};
+
+TEST_P(BandLimited, EverySampleIsTheExactMeanOfTheIdealWave) {
+  const BandLimitedCase k = GetParam();
+  Oscillator o = makeOsc(k.mode, k.color, k.note, 100);
+  const double g = 100.0 / 128.0;
+  const double c = o.breakPoint / 4294967296.0;
+  const uint32_t increment = o.increment;
+  // Two full cycles at the lowest note cover every case of the table.
+  const int n = 2 * int(4294967296.0 / increment) + 3;
+  std::vector<float> out = run(o, n);
+  uint32_t phase = 0;
+  for (int i = 0; i < n; ++i) {
+    const double want =
+        k.mode == synth::kOscTriSaw
+            ? exactMean([&](double x) { return triSawIntegral(x, c, g); }, phase, increment)
+            : exactMean([&](double x) { return pulseIntegral(x, c, g); }, phase, increment);
+    // Float phases keep 23 bits; the error grows with 1/δ at the edges.
+    ASSERT_NEAR(out[i], want, 2e-3) << "sample " << i << " phase " << phase;
+    phase += increment;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BandLimited,
+                         ::testing::Values(BandLimitedCase{1, 64, 60}, BandLimitedCase{1, 20, 72},
+                                           BandLimitedCase{1, 120, 96},
+                                           BandLimitedCase{1, 1, 100},
+                                           BandLimitedCase{2, 64, 60}, BandLimitedCase{2, 30, 84},
+                                           BandLimitedCase{2, 110, 103}));
+
+TEST(Oscillator, TriangleAtColour64IsSymmetricWithPeakGain) {
+  Oscillator o = makeOsc(synth::kOscTriSaw, 64, 36);
+  std::vector<float> out = run(o, 4000);
+  float lo = 0, hi = 0;
+  for (float v : out) lo = std::min(lo, v), hi = std::max(hi, v);
+  EXPECT_NEAR(hi, 1.0, 1e-3);
+  EXPECT_NEAR(lo, -1.0, 1e-3);
+}
+
+TEST(Oscillator, WholeCyclesAverageToZero) {
+  // 3 cycles in 1024 samples: δ = 3/1024 does not divide the cycle, so edges
+  // fall inside samples and produce the fractional cases.
+  for (int mode : {synth::kOscTriSaw, synth::kOscPulse}) {
+    for (float color : {64.0f, 20.0f, 100.0f}) {
+      Oscillator o = makeOsc(mode, color);
+      o.increment = 3u << 22;
+      std::vector<float> out = run(o, 1024);
+      double sum = 0;
+      int fractional = 0;
+      for (float v : out) {
+        sum += v;
+        fractional += std::fabs(std::fabs(v) - 1.0f) > 1e-3f;
+      }
+      EXPECT_NEAR(sum / 1024, 0.0, 1e-5) << "mode " << mode << " color " << color;
+      if (mode == synth::kOscPulse) {
+        EXPECT_GE(fractional, 6) << "color " << color;
+      }
+    }
+  }
+}
+
+TEST(Oscillator, Colour128BehavesAsColour0) {
+  for (int mode : {synth::kOscTriSaw, synth::kOscPulse}) {
+    Oscillator a = makeOsc(mode, 0), b = makeOsc(mode, 128);
+    EXPECT_EQ(a.breakPoint, b.breakPoint);
+    EXPECT_EQ(run(a, 500), run(b, 500));
+  }
+}
+
+TEST(Oscillator, MiddleCOneOctaveDownAtNote60) {
+  Oscillator o = makeOsc(synth::kOscSine, 64, 60);
+  EXPECT_NEAR(o.increment * 44100.0 / 4294967296.0, 130.8128, 0.001);
+}
+
+TEST(Oscillator, FoldedSineMatchesSine) {
+  Oscillator o = makeOsc(synth::kOscSine, 64, 69);
+  std::vector<float> out = run(o, 2000);
+  uint32_t phase = 0;
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_NEAR(out[i], std::sin(2 * M_PI * phase / 4294967296.0), 2e-4) << i;
+    phase += o.increment;
+  }
+}
+
+TEST(Oscillator, RingOnTheFirstOscillatorIsSilent) {
+  Oscillator o = makeOsc(synth::kOscSine, 64);
+  o.ring = 1;
+  for (float v : run(o, 256)) ASSERT_EQ(v, 0.0f);
+}
+
+TEST(Oscillator, RingMultipliesThePreviousOutput) {
+  Oscillator first = makeOsc(synth::kOscPulse, 64, 48);
+  Oscillator second = makeOsc(synth::kOscSine, 64, 67);
+  Oscillator plain = second;
+  std::vector<float> a = run(first, 512);
+  std::vector<float> alone = run(plain, 512);
+  second.ring = 1;
+  std::vector<float> ringed = run(second, 512, a);
+  for (int i = 0; i < 512; ++i) ASSERT_FLOAT_EQ(ringed[i], a[i] * alone[i]);
+}
+
+TEST(Oscillator, FmAfterSilentOscillatorsIsAPlainSine) {
+  Oscillator o = makeOsc(synth::kOscFm, 64, 57, 64);
+  std::vector<float> out = run(o, 3000);
+  uint32_t phase = 0;
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_NEAR(out[i], 0.5 * std::sin(2 * M_PI * phase / 4294967296.0), 2e-4) << i;
+    phase += o.increment;
+  }
+}
+
+TEST(Oscillator, FmWithANegativeModulatorStaysASine) {
+  // Modulator values below −0.5 drive the sine argument negative.
+  Oscillator o = makeOsc(synth::kOscFm, 64, 57);
+  std::vector<float> buffer(1000);
+  for (int i = 0; i < 1000; ++i) buffer[i] = -0.9f * float(i % 7) / 6.0f - 0.3f;
+  std::vector<float> in = buffer;
+  std::vector<float> out = run(o, 1000, buffer);
+  uint32_t phase = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const double want = std::sin(2 * M_PI * (phase / 4294967296.0 + 2.0 * in[i]));
+    ASSERT_NEAR(out[i], want, 3e-4) << i;
+    phase += o.increment;
+  }
+}
+
+TEST(Oscillator, NoiseIsBoundedAndZeroMeanAndSeedsDiffer) {
+  Oscillator a, b;
+  a.reset(1), b.reset(2);
+  const float p[6] = {4, 0, 64, 64, 0, 128};
+  a.set(p, kRates), b.set(p, kRates);
+  std::vector<float> x(44100, 0.0f), y(44100, 0.0f);
+  a.render(x.data(), 44100, nullptr, nullptr);
+  b.render(y.data(), 44100, nullptr, nullptr);
+  double sum = 0;
+  for (float v : x) {
+    ASSERT_LE(std::fabs(v), 2.0f);
+    sum += v;
+  }
+  EXPECT_NEAR(sum / 44100, 0.0, 0.02);
+  EXPECT_NE(x, y);
+}
+
+}  // namespace
