@@ -12,3 +12,5 @@ extern const EmbeddedBlob shaderArchive;
 extern const EmbeddedBlob pathArchive;
 // The embedded TrueType face "Tinsnips" (data/fonts/Tinsnips.ttf).
 extern const EmbeddedBlob tinsnipsFont;
+// The show's song as SongData bytes, compiled from data/song/vantobel.song.
+extern const EmbeddedBlob songData;

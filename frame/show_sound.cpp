@@ -1,8 +1,49 @@
-// Sound steps of the show. Until the song player and the output thread are
-// wired in, the show runs silent and the levels stay 0.
+// Sound steps of the show: the song is opened and the output thread started
+// early in start-up, the song is started right before the clock, the level
+// slots are sampled every frame, and at the end the thread is stopped before
+// the song is closed (the thread renders from the player until it ends).
+#include "content/frame_state.h"
+#include "data/embedded.h"
 #include "frame/show_hooks.h"
+#include "platform/timer.h"
+#include "sound/output/sound_output.h"
+#include "sound/song_player.h"
 
-void startShowSound() {}
-void playShowSound() {}
-void sampleShowLevels() {}
-void stopShowSound() {}
+namespace {
+
+// Static: the player carries the synth's whole memory.
+SongPlayer songPlayer;
+
+uint32_t cycleCounterSeed(void*) {
+  return static_cast<uint32_t>(platformCycleCounter());
+}
+
+}  // namespace
+
+void startShowSound() {
+  songPlayer.timeBase = 1000;
+  songPlayer.setSeedSource(cycleCounterSeed, nullptr);
+  songPlayer.open(songData.bytes, songData.size, SoundOutput::kSampleRate);
+  // Without a device the show runs silent: nothing renders, the levels stay 0.
+  SoundOutput::start(renderSongPlayer, &songPlayer);
+}
+
+void playShowSound() {
+  SoundOutput::lock();
+  songPlayer.play(0);
+  SoundOutput::unlock();
+}
+
+void sampleShowLevels() {
+  for (int slot = 0; slot < kLevelSlots; ++slot) {
+    float left = 0.0f, right = 0.0f;
+    songPlayer.getChannelLevels(slot, &left, &right);
+    channelLevelLeft[slot] = left;
+    channelLevelRight[slot] = right;
+  }
+}
+
+void stopShowSound() {
+  SoundOutput::stop();
+  songPlayer.close();
+}

@@ -1,0 +1,213 @@
+// vantobel-song: the soundtrack offline.
+//
+//   vantobel-song [SONG] -o OUT.wav [--seconds N] [--levels LEVELS.csv]
+//
+// Renders the embedded song, or SONG (a compiled SongData file, or a score
+// in its text form when the name ends in ".song"), through the same player
+// and the same 16-bit conversion as the show, to a 44.1 kHz stereo WAV.
+// Without --seconds it renders until the score ends and the sound has died
+// away. --levels writes the 17 level pairs (channels 0-15, master) once per
+// video frame at 60 fps, as the show samples them.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/embedded.h"
+#include "sound/output/pcm_convert.h"
+#include "sound/song_player.h"
+#include "tools/blob_writer.h"
+#include "tools/song/score_reader.h"
+#include "tools/song/song_writer.h"
+#include "tools/song/wav_writer.h"
+
+namespace {
+
+constexpr uint32_t kSampleRate = 44100;
+constexpr uint32_t kFramesPerVideoFrame = kSampleRate / 60;  // 735
+// After the score ends: stop after this much digital silence, or at the
+// latest after the longest tail allowed.
+constexpr uint32_t kSilentFramesToStop = kSampleRate;
+constexpr uint32_t kMaxTailFrames = 30 * kSampleRate;
+
+struct Options {
+  std::string song;
+  std::string output;
+  std::string levels;
+  double seconds = -1.0;  // < 0: until the score ends plus its tail
+};
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: vantobel-song [SONG] -o OUT.wav [--seconds N] [--levels LEVELS.csv]\n"
+               "  SONG  a compiled song file, or a score ending in .song (default: the\n"
+               "        show's embedded song)\n");
+}
+
+bool parseArgs(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "vantobel-song: %s needs %s\n", a.c_str(), what);
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (a == "-o") {
+      const char* v = value("a file name");
+      if (!v) return false;
+      o->output = v;
+    } else if (a == "--levels") {
+      const char* v = value("a file name");
+      if (!v) return false;
+      o->levels = v;
+    } else if (a == "--seconds") {
+      const char* v = value("a number of seconds");
+      if (!v) return false;
+      char* end = nullptr;
+      o->seconds = std::strtod(v, &end);
+      if (*end != 0 || !(o->seconds > 0.0 && o->seconds <= 24 * 3600.0)) {
+        std::fprintf(stderr, "vantobel-song: --seconds wants a positive number, not \"%s\"\n", v);
+        return false;
+      }
+    } else if (a == "-h" || a == "--help") {
+      return false;
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "vantobel-song: unknown option %s\n", a.c_str());
+      return false;
+    } else if (o->song.empty()) {
+      o->song = a;
+    } else {
+      std::fprintf(stderr, "vantobel-song: more than one song given\n");
+      return false;
+    }
+  }
+  if (o->output.empty()) {
+    std::fprintf(stderr, "vantobel-song: no output file (-o OUT.wav)\n");
+    return false;
+  }
+  return true;
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+bool loadSong(const std::string& path, std::vector<uint8_t>* bytes) {
+  std::vector<unsigned char> raw;
+  if (!readWholeFile(path, raw)) return false;
+  if (!endsWith(path, ".song")) {
+    bytes->assign(raw.begin(), raw.end());
+    return true;
+  }
+  score::Score song;
+  std::string error;
+  if (!score::readScore(std::string(raw.begin(), raw.end()), path, &song, &error) ||
+      !score::writeSongData(song, bytes, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+void writeLevelsHeader(FILE* f) {
+  std::fprintf(f, "frame,time");
+  for (int c = 0; c < 16; ++c) std::fprintf(f, ",left%d,right%d", c, c);
+  std::fprintf(f, ",masterLeft,masterRight\n");
+}
+
+void writeLevelsRow(FILE* f, uint64_t frame, const SongPlayer& player) {
+  std::fprintf(f, "%llu,%.6f", static_cast<unsigned long long>(frame), frame / 60.0);
+  for (int slot = 0; slot < SongPlayer::kLevelPairs; ++slot) {
+    float left, right;
+    player.getChannelLevels(slot, &left, &right);
+    std::fprintf(f, ",%.6g,%.6g", left, right);
+  }
+  std::fprintf(f, "\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parseArgs(argc, argv, &options)) {
+    usage();
+    return 2;
+  }
+  std::vector<uint8_t> loaded;
+  const uint8_t* songBytes = songData.bytes;
+  uint32_t songSize = songData.size;
+  if (!options.song.empty()) {
+    if (!loadSong(options.song, &loaded)) return 1;
+    songBytes = loaded.data();
+    songSize = static_cast<uint32_t>(loaded.size());
+  }
+
+  std::unique_ptr<SongPlayer> player(new SongPlayer);  // several MB: not on the stack
+  player->timeBase = 1000;
+  if (!player->open(songBytes, songSize, kSampleRate)) {
+    std::fprintf(stderr, "vantobel-song: the song is not valid: %s\n",
+                 songErrorText(player->lastError()));
+    return 1;
+  }
+  WavWriter wav;
+  if (!wav.open(options.output, kSampleRate, 2)) {
+    std::fprintf(stderr, "vantobel-song: cannot write %s\n", options.output.c_str());
+    return 1;
+  }
+  FILE* levels = nullptr;
+  if (!options.levels.empty()) {
+    levels = std::fopen(options.levels.c_str(), "w");
+    if (!levels) {
+      std::fprintf(stderr, "vantobel-song: cannot write %s\n", options.levels.c_str());
+      return 1;
+    }
+    writeLevelsHeader(levels);
+  }
+
+  player->play(0);
+  const uint64_t fixedFrames =
+      options.seconds > 0 ? static_cast<uint64_t>(options.seconds * kSampleRate + 0.5) : 0;
+  float mix[2 * kFramesPerVideoFrame];
+  int16_t pcm[2 * kFramesPerVideoFrame];
+  uint64_t done = 0, videoFrame = 0, endedAt = 0, silentRun = 0;
+  bool ok = true;
+  for (;;) {
+    uint32_t n = kFramesPerVideoFrame;
+    if (fixedFrames) {
+      if (done >= fixedFrames) break;
+      if (fixedFrames - done < n) n = static_cast<uint32_t>(fixedFrames - done);
+    } else if (player->state() != PlayState::Playing) {
+      if (endedAt == 0) endedAt = done;
+      if (silentRun >= kSilentFramesToStop || done - endedAt >= kMaxTailFrames) break;
+    }
+    player->renderAudio(mix, static_cast<int>(n), false);
+    floatsToPcm16(mix, pcm, 2 * n);
+    ok = wav.write(pcm, 2 * n) && ok;
+    bool silent = true;
+    for (uint32_t i = 0; i < 2 * n && silent; ++i) silent = pcm[i] == 0;
+    silentRun = silent ? silentRun + n : 0;
+    done += n;
+    if (levels && n == kFramesPerVideoFrame) writeLevelsRow(levels, videoFrame, *player);
+    ++videoFrame;
+    if (videoFrame % (60 * 30) == 0) {
+      std::fprintf(stderr, "vantobel-song: %.0f s rendered\n", done / double(kSampleRate));
+    }
+    if (!ok) break;
+  }
+  if (!wav.close() || !ok) {
+    std::fprintf(stderr, "vantobel-song: writing %s failed\n", options.output.c_str());
+    return 1;
+  }
+  if (levels && std::fclose(levels) != 0) {
+    std::fprintf(stderr, "vantobel-song: writing %s failed\n", options.levels.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "vantobel-song: %s, %.2f s\n", options.output.c_str(),
+               done / double(kSampleRate));
+  return 0;
+}
