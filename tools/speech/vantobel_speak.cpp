@@ -1,0 +1,72 @@
+// vantobel-speak "TEXT" -o OUT.wav [--note N] [--raw]
+// Speaks phoneme text through the synth's channel 15 into a 44.1 kHz 16-bit
+// stereo WAV, so that the speech path can be listened to. Each "!" starts a
+// note of the carrier, each "_" ends it. The result is scaled to a peak of
+// -3 dBFS unless --raw is given.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/song/wav_writer.h"
+#include "tools/speech/speech_render.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: vantobel-speak \"TEXT\" -o OUT.wav [--note N] [--raw]\n"
+               "  TEXT   phonemes such as \"!DHAX_ !kwIH_k\"; digits stretch the next one\n"
+               "  --note carrier note, MIDI number (default 45, 110 Hz)\n"
+               "  --raw  write the synth's level instead of scaling to -3 dBFS\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* text = nullptr;
+  std::string outPath;
+  speech::SpeakOptions options;
+  bool raw = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "-o") && i + 1 < argc) {
+      outPath = argv[++i];
+    } else if (!std::strcmp(argv[i], "--note") && i + 1 < argc) {
+      options.note = std::atoi(argv[++i]);
+      if (options.note < 0 || options.note > 127) return usage();
+    } else if (!std::strcmp(argv[i], "--raw")) {
+      raw = true;
+    } else if (argv[i][0] == '-' && argv[i][1] != 0) {
+      return usage();
+    } else if (!text) {
+      text = argv[i];
+    } else {
+      return usage();
+    }
+  }
+  if (!text || outPath.empty()) return usage();
+
+  std::vector<float> samples = speech::speakText(text, options);
+  float peak = 0.0f;
+  for (float s : samples) peak = std::fmax(peak, std::fabs(s));
+  float gain = (!raw && peak > 0.0f) ? 0.7079f / peak : 1.0f;
+
+  std::vector<int16_t> pcm(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) {
+    float v = std::fmin(std::fmax(samples[i] * gain, -1.0f), 1.0f);
+    pcm[i] = int16_t(std::lrint(v * 32767.0f));
+  }
+  WavWriter wav;
+  if (!wav.open(outPath, 44100, 2) || !wav.write(pcm.data(), uint32_t(pcm.size())) ||
+      !wav.close()) {
+    std::fprintf(stderr, "vantobel-speak: cannot write %s\n", outPath.c_str());
+    return 1;
+  }
+  std::printf("%s: %.2f s, synth peak %.4f (%.1f dBFS)%s\n", outPath.c_str(),
+              samples.size() / 2 / 44100.0, peak, 20.0 * std::log10(peak + 1e-30),
+              raw ? "" : ", scaled to -3 dBFS");
+  return 0;
+}
