@@ -1,0 +1,145 @@
+// Key insertion, key search and Kochanek–Bartels evaluation of SplineTrack.
+#include <gtest/gtest.h>
+
+#include "content/spline_track.h"
+
+namespace {
+
+std::unique_ptr<SplineTrack> twoKeys(uint8_t mode) {
+  auto t = std::make_unique<SplineTrack>(8, mode);
+  t->addKey(0, 0);
+  t->addKey(2, 10);
+  return t;
+}
+
+}  // namespace
+
+TEST(SplineTrack, FoldsPastTheLastKeyByMode) {
+  struct Case {
+    uint8_t mode;
+    float x;
+    float expected;
+  };
+  const Case cases[] = {
+      {Wrap, 1, 5},
+      {Wrap, 3, 5},
+      {Wrap, 7, 5},
+      {Clamp, 3, 10},
+      {Clamp, 1, 5},
+      {PingPong, 3, 5},
+      {PingPong, 2.5f, 7.96875f},  // folds to 1.5
+      {PingPong, 4, 10},
+      {7, 3, 10},  // an unknown mode clamps
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(twoKeys(c.mode)->evaluate(c.x), c.expected)
+        << "mode " << int(c.mode) << " x " << c.x;
+  }
+}
+
+TEST(SplineTrack, HoldsTheEndValuesOutsideTheKeys) {
+  SplineTrack t(8, Clamp);
+  t.addKey(1, 4);
+  t.addKey(2, 6);
+  t.addKey(3, -2);
+  EXPECT_EQ(t.evaluate(-5), 4);
+  EXPECT_EQ(t.evaluate(1), 4);
+  EXPECT_EQ(t.evaluate(3), -2);
+  EXPECT_EQ(t.evaluate(2), 6);  // an exact hit returns the key's value
+}
+
+TEST(SplineTrack, CatmullRomTangentsIgnoreKeySpacing) {
+  // Keys (0,0) (1,1) (3,5) (4,5): at x = 2, s = 0.5 in the middle segment;
+  // tangents 0.5 (5 - 0) = 2.5 and 0.5 (5 - 1) = 2 per segment, not per second.
+  SplineTrack t(8, Clamp);
+  t.addKey(0, 0);
+  t.addKey(1, 1);
+  t.addKey(3, 5);
+  t.addKey(4, 5);
+  const float expected = 0.5f * 1 + 0.125f * 2.5f + 0.5f * 5 - 0.125f * 2.0f;
+  EXPECT_FLOAT_EQ(t.evaluate(2), expected);
+}
+
+TEST(SplineTrack, TensionContinuityAndBiasShapeTheTangents) {
+  // Three keys, tangent at the middle key with T = 0.5, C = 0, B = 0: half of
+  // the Catmull-Rom tangent. Evaluate the first segment at s = 0.5.
+  SplineTrack t(8, Clamp);
+  t.addKey(0, 0);
+  t.addKey(1, 2, 0.5f, 0, 0);
+  t.addKey(2, 2);
+  // TD at key 0 (all 0, no earlier key): 0.5 (0 + 2) = 1; TS at key 1: 0.25 (2 + 0) = 0.5.
+  EXPECT_FLOAT_EQ(t.evaluate(0.5f), 0.5f * 2 + 0.125f * 1 - 0.125f * 0.5f);
+
+  // Bias 1 at key 1 weighs only the incoming side: TS = 0.5 (2 * 2 + 0) = 2.
+  SplineTrack b(8, Clamp);
+  b.addKey(0, 0);
+  b.addKey(1, 2, 0, 0, 1);
+  b.addKey(2, 4);
+  EXPECT_FLOAT_EQ(b.evaluate(0.5f), 0.5f * 2 + 0.125f * 1 - 0.125f * 2);
+  // Continuity -1 at key 1 as well: TS = 0.5 (2 * 2 * 2 + 0) = 4.
+  b.keys[1].continuity = -1;
+  EXPECT_FLOAT_EQ(b.evaluate(0.5f), 0.5f * 2 + 0.125f * 1 - 0.125f * 4);
+}
+
+TEST(SplineTrack, AddKeyKeepsTimeOrderAndRespectsCapacity) {
+  SplineTrack t(3, Clamp);
+  EXPECT_TRUE(t.addKey(5, 50));
+  EXPECT_TRUE(t.addKey(1, 10));  // before the first key: must not read past the array
+  EXPECT_TRUE(t.addKey(3, 30));
+  EXPECT_FALSE(t.addKey(4, 40));
+  ASSERT_EQ(t.count, 3);
+  EXPECT_EQ(t.keys[0].time, 1);
+  EXPECT_EQ(t.keys[1].time, 3);
+  EXPECT_EQ(t.keys[2].time, 5);
+}
+
+TEST(SplineTrack, KeySearchFindsHitsAndTheNextLaterKey) {
+  SplineTrack t(8, Clamp);
+  for (float k : {0.f, 1.f, 2.f, 3.f, 4.f}) t.addKey(k, k);
+  EXPECT_EQ(t.findKey(2), 2);
+  EXPECT_EQ(t.findKey(2.5f), 3);
+  EXPECT_EQ(t.findKey(-1), 0);
+  EXPECT_EQ(t.findKey(9), 5);
+}
+
+TEST(SplineTrack, EdgeTracksDoNotHang) {
+  SplineTrack empty(4, Wrap);
+  EXPECT_EQ(empty.evaluate(3), 0);
+  SplineTrack zeroPeriod(4, Wrap);
+  zeroPeriod.addKey(0, 7);
+  EXPECT_EQ(zeroPeriod.evaluate(100), 7);
+  SplineTrack negative(4, PingPong);
+  negative.addKey(-2, 1);
+  negative.addKey(-1, 3);
+  EXPECT_EQ(negative.evaluate(5), 3);
+}
+
+TEST(SplineTrack, CloneShiftedMovesEveryKey) {
+  SplineTrack t(12, PingPong);
+  t.addKey(0, 1);
+  t.addKey(2, 3);
+  auto c = t.cloneShifted(1.5f, -1);
+  EXPECT_EQ(c->mode, PingPong);
+  EXPECT_EQ(c->capacity, 12);
+  ASSERT_EQ(c->count, 2);
+  EXPECT_EQ(c->keys[0].time, 1.5f);
+  EXPECT_EQ(c->keys[0].value, 0);
+  EXPECT_EQ(c->keys[1].time, 3.5f);
+  EXPECT_EQ(c->keys[1].value, 2);
+  EXPECT_EQ(t.keys[1].time, 2);  // the source is untouched
+}
+
+TEST(SplineTrack, NormalizeTimesMapsOntoTheUnitInterval) {
+  SplineTrack t(4, Wrap);
+  t.addKey(0.04f, 1);
+  t.addKey(3.04f, 2);
+  t.addKey(6.04f, 3);
+  t.normalizeTimes();
+  EXPECT_FLOAT_EQ(t.keys[0].time, 0);
+  EXPECT_FLOAT_EQ(t.keys[1].time, 0.5f);
+  EXPECT_FLOAT_EQ(t.keys[2].time, 1);
+  SplineTrack one(2, Wrap);
+  one.addKey(3, 1);
+  one.normalizeTimes();
+  EXPECT_EQ(one.keys[0].time, 3);  // no span to map
+}
