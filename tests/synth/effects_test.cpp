@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "sound/bass_boost.h"
@@ -135,7 +136,8 @@ TEST(Reverb, LongTimeRingsAndTimeZeroDiesAtOnce) {
   const double late = tailEnergy(100, 22050, 44100);
   EXPECT_GT(late, 0.05 * early);
   EXPECT_LT(late, early);
-  EXPECT_LT(tailEnergy(0, 4000, 44100), 1e-9 * tailEnergy(0, 0, 4000));
+  // With time 0 the comb gains vanish and the alternating comb inputs cancel.
+  EXPECT_LT(tailEnergy(0, 0, 44100), 1e-9 * early);
 }
 
 TEST(BassBoost, LiftsLowsAndLeavesHighsAndZeroBypasses) {
@@ -143,32 +145,40 @@ TEST(BassBoost, LiftsLowsAndLeavesHighsAndZeroBypasses) {
     synth::BassBoost b;
     b.set(amount, kRates);
     std::vector<float> x(2 * 8192);
-    for (int i = 0; i < 8192; ++i) x[2 * i] = x[2 * i + 1] = 0.1f * float(std::sin(2 * M_PI * hz * i / 44100));
+    for (int i = 0; i < 8192; ++i)
+      x[2 * i] = x[2 * i + 1] = 0.1f * float(std::sin(2 * M_PI * hz * i / 44100));
     b.render(x.data(), 8192);
     return synthtest::toneAmplitude(synthtest::leftOf(x), hz) / 0.1;
   };
-  EXPECT_NEAR(gain(128, 30), 2.0, 0.1);  // A = 2: the shelf gain A² ... as amplitude A
+  EXPECT_NEAR(gain(128, 30), 4.0, 0.2);  // A = 2: the shelf lifts by A²
   EXPECT_NEAR(gain(128, 8000), 1.0, 0.05);
   EXPECT_NEAR(gain(0, 30), 1.0, 1e-3);
 }
 
-// Tone amplitude of the synth's output for one sine note with the given high cut.
+// Tone amplitude of the synth's output for one sine note four octaves up,
+// with the given high cut.
 double masterGain(int highCut, int note, double hz) {
   patch::GlobalsBuilder g;
   g.set("highCut", uint8_t(highCut));
   synthtest::TestSynth t;
-  t.start({synthtest::organ(3)}, g);
+  t.start({synthtest::organ(3).set("transpose", 64 + 48)}, g);
   t.events({0x90, uint8_t(note), 100});
   t.render(4096);
   return synthtest::toneAmplitude(synthtest::leftOf(t.render(8192)), hz);
 }
 
 TEST(MasterStage, HighCut127IsABypassAnd126Filters) {
-  const double hz72 = 261.6256, hz132 = 261.6256 * 32 * std::pow(2.0, -0.0);  // note 72 + 60
-  const double open = masterGain(127, 132, hz132) / masterGain(127, 72, hz72);
-  const double cut = masterGain(126, 132, hz132) / masterGain(126, 72, hz72);
-  EXPECT_NEAR(open, 1.0, 0.003);
-  EXPECT_LT(cut, 0.99);
+  // 17.7 kHz against 262 Hz: the (127/128)² one-pole of 126 loses about 3%.
+  const double high = 130.8128 * std::pow(2.0, 84 / 12.0), low = 130.8128 * 2;
+  const double open = masterGain(127, 96, high) / masterGain(127, 24, low);
+  const double cut = masterGain(126, 96, high) / masterGain(126, 24, low);
+  // The DC blockers of the chain shave ~1% off the low tone in both cases.
+  EXPECT_NEAR(open, 1.0, 0.02);
+  auto onePole = [](double hz) {
+    const double a = (127.0 / 128) * (127.0 / 128), w = 2 * M_PI * hz / 44100;
+    return a / std::hypot(1 - (1 - a) * std::cos(w), (1 - a) * std::sin(w));
+  };
+  EXPECT_NEAR(cut / open, onePole(high) / onePole(low), 0.001);
 }
 
 TEST(ChannelChain, EffectOrderPutsTheChorusBeforeOrAfterTheClipper) {
@@ -177,19 +187,22 @@ TEST(ChannelChain, EffectOrderPutsTheChorusBeforeOrAfterTheClipper) {
     p.set("channel.effectOrder", uint8_t(order));
     p.set("channel.shaper.mode", 2).set("channel.shaper.inputGain", 80);  // hard clip
     p.set("channel.chorus.amount", 127).set("channel.chorus.feedback", 120);
-    p.set("channel.chorus.leftLength", 20).set("channel.chorus.rightLength", 20);
+    // 336 samples: two periods of note 72, so the feedback comb resonates.
+    p.set("channel.chorus.leftLength", 42).set("channel.chorus.rightLength", 42);
     synthtest::TestSynth t;
     t.start({p});
-    t.events({0x90, 60, 127});
-    return t.render(20000);
+    t.events({0x90, 72, 127});
+    std::vector<float> out = t.render(20000);
+    synthtest::maybeWriteWav("effect_order_" + std::to_string(order), out);
+    float left, right;
+    t.synth->getChannelLevels(0, &left, &right);
+    return left;
   };
-  const std::vector<float> shaperFirst = renderOrder(0), chorusFirst = renderOrder(1);
-  // With the clipper last the output cannot exceed its ceiling (0.6 channel
-  // volume × output gain 127/128, plus the DC blockers' overshoot).
-  EXPECT_LT(synthtest::peak(chorusFirst), 0.65);
-  EXPECT_GT(synthtest::peak(shaperFirst), 0.65);  // feedback builds past the clip
-  synthtest::maybeWriteWav("effect_order_0", shaperFirst);
-  synthtest::maybeWriteWav("effect_order_1", chorusFirst);
+  // Clipper last: the channel stays at the clip level (0.99) plus the
+  // following DC blocker's overshoot on a near-square wave.
+  EXPECT_LT(renderOrder(1), 1.2f);
+  // Clipper first: the resonating feedback path is not clipped.
+  EXPECT_GT(renderOrder(0), 3.0f);
 }
 
 }  // namespace

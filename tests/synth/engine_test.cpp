@@ -242,7 +242,9 @@ TEST(Engine, ResetStatusStartsOver) {
   EXPECT_EQ(t.synth->controller(0, 7), 127);
 }
 
-uint32_t countingSeed(void* context) { return ++*static_cast<uint32_t*>(context); }
+uint32_t countingSeed(void* context) {
+  return ++*static_cast<uint32_t*>(context);
+}
 
 TEST(Engine, InjectedSeedsReachTheSampleAndHoldLfo) {
   PatchBuilder p = synthtest::organ(3);

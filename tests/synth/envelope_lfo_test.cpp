@@ -118,10 +118,8 @@ TEST(Lfo, WavesAtQuarterCycleSteps) {
   };
   const float top = 1.0f - 1.0f / 8388608.0f;
   const Case cases[] = {
-      {0, {0, 0.25f, 0.5f, 0.75f, 0}},
-      {1, {0, 0.5f, top, 0.5f, 0}},
-      {2, {0, 0, top, top, 0}},
-      {3, {0.5f, 1.0f, 0.5f, 0.0f, 0.5f}},
+      {0, {0, 0.25f, 0.5f, 0.75f, 0}}, {1, {0, 0.5f, top, 0.5f, 0}},
+      {2, {0, 0, top, top, 0}},        {3, {0.5f, 1.0f, 0.5f, 0.0f, 0.5f}},
       {6, {0, 0.25f, 0.5f, 0.75f, 0}},
   };
   for (const Case& c : cases) {

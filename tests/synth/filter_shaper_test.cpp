@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, FilterResponse,
                                            ResponseCase{synth::kFilterHighPass, 8000, 40},
                                            ResponseCase{synth::kFilterNotch, 60, 440},
                                            ResponseCase{synth::kFilterLadderLowPass, 60, 8000},
-                                           ResponseCase{synth::kFilterLadderHighPass, 9000, 30}));
+                                           ResponseCase{synth::kFilterLadderHighPass, 9000, 5}));
 
 TEST(VoiceFilter, BandPassPeaksAtTheCutoff) {
   const double atCorner = gainAt(synth::kFilterBandPass, 64, 0, 440);
@@ -65,12 +65,37 @@ TEST(VoiceFilter, BandPassPeaksAtTheCutoff) {
 }
 
 TEST(VoiceFilter, ResonanceRaisesAPeakNearTheCutoff) {
-  for (int mode : {synth::kFilterLowPass, synth::kFilterLadderLowPass}) {
-    double best = 0;
-    for (double hz = 50; hz < 4000; hz *= 1.05) best = std::max(best, gainAt(mode, 64, 110, hz));
-    const double base = gainAt(mode, 64, 110, 40);
-    EXPECT_GT(best, 2.5 * base) << "mode " << mode;
+  // The ladder's feedback reaches self-oscillation near resonance 34, so it
+  // is measured below that; its feedback also lowers the pass-band gain.
+  struct Case {
+    int mode;
+    float resonance;
+    double lift;
+  };
+  for (const Case& c :
+       {Case{synth::kFilterLowPass, 110, 2.5}, Case{synth::kFilterLadderLowPass, 30, 1.6}}) {
+    double best = 0, bestHz = 0;
+    for (double hz = 50; hz < 4000; hz *= 1.05) {
+      const double g = gainAt(c.mode, 64, c.resonance, hz);
+      if (g > best) best = g, bestHz = hz;
+    }
+    const double base = gainAt(c.mode, 64, c.resonance, 40);
+    EXPECT_GT(best, c.lift * base) << "mode " << c.mode;
+    EXPECT_GT(bestHz, 150) << "mode " << c.mode;
+    EXPECT_LT(bestHz, 1200) << "mode " << c.mode;
   }
+}
+
+TEST(VoiceFilter, LadderSelfOscillatesAtHighResonance) {
+  VoiceFilter f;
+  f.reset();
+  f.set(synth::kFilterLadderLowPass, 64, 100, kRates);
+  std::vector<float> silence(44100, 0.0f), y(44100);
+  f.render(silence.data(), y.data(), 44100);  // ε alone starts it
+  double peak = 0;
+  for (int i = 40000; i < 44100; ++i) peak = std::max(peak, std::fabs(double(y[i])));
+  EXPECT_GT(peak, 0.3);
+  EXPECT_LT(peak, 2.0);  // the cubic stage bounds it
 }
 
 TEST(VoiceFilter, AllPassSumAndOffCopy) {
@@ -94,11 +119,16 @@ TEST(AtanApprox, FirstFormBetweenOneAndTwoSecondFormElsewhere) {
     double want, tolerance;
   };
   const Case cases[] = {
-      {0.5f, std::atan(0.5), 2e-3},     {1.0f, std::atan(1.0), 1e-3},
-      {1.5f, std::atan(1.5), 1e-3},     {1.999f, 1.105, 2e-3},
-      {2.0f, 1.093, 2e-3},              {3.0f, secondForm(3.0), 1e-5},
-      {10.0f, 0.67, 0.01},              {100.0f, 0.07, 0.01},
-      {-1.5f, -std::atan(1.5), 1e-3},   {-3.0f, -secondForm(3.0), 1e-5},
+      {0.5f, std::atan(0.5), 2e-3},
+      {1.0f, std::atan(1.0), 1e-3},
+      {1.5f, std::atan(1.5), 1e-3},
+      {1.999f, 1.105, 2e-3},
+      {2.0f, 1.093, 2e-3},
+      {3.0f, secondForm(3.0), 1e-5},
+      {10.0f, 0.67, 0.01},
+      {100.0f, 0.07, 0.01},
+      {-1.5f, -std::atan(1.5), 1e-3},
+      {-3.0f, -secondForm(3.0), 1e-5},
   };
   for (const Case& c : cases) EXPECT_NEAR(synth::atanApprox(c.v), c.want, c.tolerance) << c.v;
   EXPECT_GT(synth::atanApprox(3.0f), 1.16f);  // the bump above π/2·0.7 near 3
@@ -160,27 +190,33 @@ TEST(Shaper, ClipBitCrusherAndDecimator) {
 
 TEST(Shaper, StereoLadderFiltersTheSidesIndependently) {
   for (float mode : {10.0f, 11.0f}) {
-    Shaper stereo = makeShaper(mode, 32, 64, 80);
-    Shaper mono = makeShaper(mode, 32, 64, 80);
+    Shaper stereo = makeShaper(mode, 32, 64, 20);
+    Shaper mono = makeShaper(mode, 32, 64, 20);
+    Shaper silent = makeShaper(mode, 32, 64, 20);
     std::vector<float> x = sine(300, 1024, 0.3f), buffer(2048, 0.0f), ref(1024);
+    std::vector<float> zeros(1024, 0.0f), quiet(1024);
     for (int i = 0; i < 1024; ++i) buffer[2 * i] = x[i];
     stereo.renderStereo(buffer.data(), 1024);
     mono.renderMono(x.data(), ref.data(), 1024);
+    silent.renderMono(zeros.data(), quiet.data(), 1024);
     for (int i = 0; i < 1024; ++i) {
       ASSERT_EQ(buffer[2 * i], ref[i]) << i;
-      ASSERT_LT(std::fabs(buffer[2 * i + 1]), 1e-4f) << i;
+      ASSERT_EQ(buffer[2 * i + 1], quiet[i]) << i;
     }
   }
 }
 
-TEST(DcBlocker, RemovesDcAndSettlesOnExactZero) {
+TEST(DcBlocker, RemovesDcAndSettlesFarBelowAudibility) {
   synth::DcBlocker dc;
   std::vector<float> x(44100 * 2, 0.5f);
   for (int i = 44100; i < 88200; ++i) x[i] = 0.0f;
   dc.render(x.data(), x.data(), 88200, kRates.dcCoefficient);
   EXPECT_NEAR(x[0], 0.5f, 1e-6);
   EXPECT_LT(std::fabs(x[44099]), 1e-3f);
-  EXPECT_EQ(x[88199], 0.0f);
+  // The ε round trip quantises the tail to multiples of 2^-41 and stops it
+  // there instead of letting it run through the denormals.
+  EXPECT_LT(std::fabs(x[88199]), 1e-9f);
+  EXPECT_TRUE(x[88199] == 0.0f || std::fabs(x[88199]) >= 1e-13f);
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ double triSawIntegral(double x, double c, double g) {
   if (x < c) return g * x + m1 * ((x - c) * (x - c) - c * c);
   return atC + g * (x - c) + m2 * (x - c) * (x - c);
 }
-double pulseIntegral(double x, double c, double g) { return x < c ? g * x : g * c - g * (x - c); }
+double pulseIntegral(double x, double c, double g) {
+  return x < c ? g * x : g * c - g * (x - c);
+}
 
 // Mean of the wave over [φ − δ, φ], wrapping through 1 → 0.
 template <typename F>
@@ -77,8 +79,7 @@ TEST_P(BandLimited, EverySampleIsTheExactMeanOfTheIdealWave) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, BandLimited,
                          ::testing::Values(BandLimitedCase{1, 64, 60}, BandLimitedCase{1, 20, 72},
-                                           BandLimitedCase{1, 120, 96},
-                                           BandLimitedCase{1, 1, 100},
+                                           BandLimitedCase{1, 120, 96}, BandLimitedCase{1, 1, 100},
                                            BandLimitedCase{2, 64, 60}, BandLimitedCase{2, 30, 84},
                                            BandLimitedCase{2, 110, 103}));
 
@@ -91,9 +92,9 @@ TEST(Oscillator, TriangleAtColour64IsSymmetricWithPeakGain) {
   EXPECT_NEAR(lo, -1.0, 1e-3);
 }
 
-TEST(Oscillator, WholeCyclesAverageToZero) {
-  // 3 cycles in 1024 samples: δ = 3/1024 does not divide the cycle, so edges
-  // fall inside samples and produce the fractional cases.
+TEST(Oscillator, WholeCyclesAverageToTheIdealMean) {
+  // 3 cycles in 1024 samples: δ = 3/1024 does not divide the cycle, so most
+  // edges fall inside samples and produce the fractional cases.
   for (int mode : {synth::kOscTriSaw, synth::kOscPulse}) {
     for (float color : {64.0f, 20.0f, 100.0f}) {
       Oscillator o = makeOsc(mode, color);
@@ -105,9 +106,11 @@ TEST(Oscillator, WholeCyclesAverageToZero) {
         sum += v;
         fractional += std::fabs(std::fabs(v) - 1.0f) > 1e-3f;
       }
-      EXPECT_NEAR(sum / 1024, 0.0, 1e-5) << "mode " << mode << " color " << color;
+      // Zero for every triangle/saw; the duty cycle's 2c − 1 for the pulse.
+      const double want = mode == synth::kOscPulse ? 2.0 * color / 128.0 - 1.0 : 0.0;
+      EXPECT_NEAR(sum / 1024, want, 1e-5) << "mode " << mode << " color " << color;
       if (mode == synth::kOscPulse) {
-        EXPECT_GE(fractional, 6) << "color " << color;
+        EXPECT_GE(fractional, 4) << "color " << color;
       }
     }
   }

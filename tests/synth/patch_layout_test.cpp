@@ -32,18 +32,21 @@ TEST(PatchLayout, SpotChecksAgainstTheByteOffsets) {
     const char* name;
     int index;
   };
-  const Case voice[] = {{"pan", 0},           {"osc1.mode", 2},   {"osc2.color", 12},
-                        {"osc3.volume", 19},  {"filter2.mode", 23}, {"routing", 26},
-                        {"shaper.param2", 31}, {"env2.amplify", 43}, {"lfo1.mode", 44},
-                        {"lfo2.amplify", 57}, {"keySync", 58}};
+  const Case voice[] = {
+      {"pan", 0},           {"osc1.mode", 2},     {"osc2.color", 12},    {"osc3.volume", 19},
+      {"filter2.mode", 23}, {"routing", 26},      {"shaper.param2", 31}, {"env2.amplify", 43},
+      {"lfo1.mode", 44},    {"lfo2.amplify", 57}, {"keySync", 58}};
   for (const Case& c : voice) EXPECT_EQ(patch::findVoiceParam(c.name), c.index) << c.name;
-  const Case channel[] = {{"volume", 0},          {"delay.send", 6},
-                          {"bassBoost", 8},       {"shaper.mode", 9},
-                          {"chorus.amount", 13},  {"chorus.stereoPhase", 19},
+  const Case channel[] = {{"volume", 0},           {"delay.send", 6},
+                          {"bassBoost", 8},        {"shaper.mode", 9},
+                          {"chorus.amount", 13},   {"chorus.stereoPhase", 19},
                           {"compressor.mode", 20}, {"compressor.outputGain", 28}};
   for (const Case& c : channel) EXPECT_EQ(patch::findChannelParam(c.name), c.index) << c.name;
-  const Case global[] = {{"reverb.volume", 3}, {"delay.amount", 4}, {"lowCut", 11},
-                         {"highCut", 12},      {"compressor.outputGain", 21}};
+  const Case global[] = {{"reverb.volume", 3},
+                         {"delay.amount", 4},
+                         {"lowCut", 11},
+                         {"highCut", 12},
+                         {"compressor.outputGain", 21}};
   for (const Case& c : global) EXPECT_EQ(patch::findGlobalParam(c.name), c.index) << c.name;
   EXPECT_EQ(patch::findModSource("controller7"), 7);
   EXPECT_EQ(patch::findModSource("lfo2"), 11);
