@@ -1,0 +1,33 @@
+// Window, context, entry points and shader archive for the GL tests.
+#include "tests/render/gl_context.h"
+
+#include "data/embedded.h"
+#include "frame/show_hooks.h"
+#include "platform/gl_procs.h"
+#include "platform/gl_window.h"
+#include "render/gl_entry_points.h"
+#include "render/resource_archive.h"
+
+bool openTestGlContext() {
+  static bool tried = false;
+  static bool ok = false;
+  if (tried) return ok;
+  tried = true;
+  mountTextArchive(shaderArchive.bytes, shaderArchive.size);
+  ok = createGlWindow("Vantobel render tests", 800, 600, false) && loadGlEntryPoints();
+  return ok;
+}
+
+bool openTestShowTargets() {
+  static bool tried = false;
+  static bool ok = false;
+  if (tried) return ok;
+  tried = true;
+  ok = openTestGlContext() && createShowTargets() == 0;
+  if (ok) setupShowShading();
+  return ok;
+}
+
+void* testGlProc(const char* name) {
+  return platformGlProcAddress(name);
+}
