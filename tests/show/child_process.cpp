@@ -1,0 +1,78 @@
+// Child processes for the process-level tests.
+#include "tests/show/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+bool ChildProcess::start(const std::string& program, const std::vector<std::string>& env) {
+  char path[] = "/tmp/vantobel-child-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return false;
+  stderrPath = path;
+  pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    for (const std::string& e : env) {
+      if (e[0] == '-') {
+        unsetenv(e.c_str() + 1);
+      } else {
+        size_t eq = e.find('=');
+        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+      }
+    }
+    dup2(fd, 2);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fd);
+  return true;
+}
+
+int ChildProcess::wait(double timeoutSeconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  while (std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      pid = -1;
+      if (WIFEXITED(status)) return WEXITSTATUS(status);
+      return 128 + WTERMSIG(status);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+bool ChildProcess::running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+
+void ChildProcess::signal(int sig) {
+  if (pid > 0) kill(pid, sig);
+}
+
+std::string ChildProcess::stderrText() const {
+  std::ifstream in(stderrPath);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  if (!stderrPath.empty()) unlink(stderrPath.c_str());
+}
+
+bool runCommand(const std::string& command) { return std::system(command.c_str()) == 0; }

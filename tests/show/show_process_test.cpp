@@ -1,0 +1,174 @@
+// The shipped show as a user starts it: under an X server, without one, on a
+// driver that lacks a needed extension, with a refused full-screen mode, and
+// the ways it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "tests/show/child_process.h"
+
+namespace {
+
+const std::string kShow = VANTOBEL_SHOW_BINARY;
+const char kGlSupport[] =
+    "Program requires OpenGL 2.0 support AND Full FBO support (including glBlitFramebufferEXT) "
+    "please update your drivers";
+const char kRefusedMode[] = "The Requested Fullscreen Mode Is Not Supported By";
+// The screen the show's full-screen mode fits exactly.
+const char kShowScreen[] = "800x600x24";
+
+void sleepSeconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+// The X id of the first top-level window with this exact title, or "".
+std::string findWindow(const std::string& disp, const std::string& title) {
+  std::string cmd = "DISPLAY=" + disp + " xwininfo -root -tree | awk '/\"" + title +
+                    "\"/{print $1; exit}'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return "";
+  char buf[64] = {};
+  std::string id = fgets(buf, sizeof buf, p) ? buf : "";
+  pclose(p);
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  return id;
+}
+
+std::string waitForWindow(const std::string& disp, const std::string& title) {
+  for (int i = 0; i < 100; ++i) {
+    std::string id = findWindow(disp, title);
+    if (!id.empty()) return id;
+    sleepSeconds(0.1);
+  }
+  return "";
+}
+
+// Focuses the window and types one key into it, as a user would.
+bool pressKey(const std::string& disp, const std::string& window, const std::string& key) {
+  return runCommand("DISPLAY=" + disp + " xdotool windowfocus " + window + " key " + key);
+}
+
+// An X server of our own, for screens the shared one does not have.
+class PrivateXServer {
+ public:
+  explicit PrivateXServer(const std::string& screen) {
+    for (int n = 140; n < 200; ++n) {
+      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      if (access(lock.c_str(), F_OK) == 0) continue;
+      name_ = ":" + std::to_string(n);
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      pid_ = fork();
+      if (pid_ == 0) {
+        execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i) sleepSeconds(0.05);
+      return;
+    }
+  }
+  ~PrivateXServer() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  pid_t pid_ = -1;
+};
+
+TEST(ShowProcess, RunsAndEndsCleanlyOnSigterm) {
+  PrivateXServer x(kShowScreen);
+  ChildProcess show;
+  ASSERT_TRUE(show.start(kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"}));
+  ASSERT_FALSE(waitForWindow(x.name(), "Vantobel").empty());
+  sleepSeconds(1.5);
+  ASSERT_TRUE(show.running()) << show.stderrText();
+  show.signal(SIGTERM);
+  EXPECT_EQ(show.wait(10), 0) << show.stderrText();
+}
+
+TEST(ShowProcess, EndsOnEscape) {
+  PrivateXServer x(kShowScreen);
+  ChildProcess show;
+  ASSERT_TRUE(show.start(kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"}));
+  std::string window = waitForWindow(x.name(), "Vantobel");
+  ASSERT_FALSE(window.empty());
+  sleepSeconds(1.0);
+  ASSERT_TRUE(pressKey(x.name(), window, "Escape"));
+  EXPECT_EQ(show.wait(10), 0) << show.stderrText();
+}
+
+TEST(ShowProcess, WithoutDisplayReportsMissingGlSupport) {
+  ChildProcess show;
+  ASSERT_TRUE(show.start(kShow, {"-DISPLAY", "-WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy"}));
+  EXPECT_EQ(show.wait(20), 1);
+  EXPECT_NE(show.stderrText().find(kGlSupport), std::string::npos) << show.stderrText();
+}
+
+TEST(ShowProcess, HiddenExtensionShowsGlSupportBoxAndExitsOneWhenClosed) {
+  PrivateXServer x(kShowScreen);
+  ChildProcess show;
+  ASSERT_TRUE(show.start(kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy",
+                                 "MESA_EXTENSION_OVERRIDE=-GL_EXT_framebuffer_blit"}));
+  std::string box = waitForWindow(x.name(), "ERROR");
+  ASSERT_FALSE(box.empty()) << show.stderrText();
+  sleepSeconds(0.3);
+  EXPECT_TRUE(show.running()) << "the box must wait for the user";
+  ASSERT_TRUE(pressKey(x.name(), box, "Return"));
+  EXPECT_EQ(show.wait(10), 1);
+  EXPECT_NE(show.stderrText().find(kGlSupport), std::string::npos) << show.stderrText();
+}
+
+// On a 1024x768 screen the 800x600 mode cannot be had, so the user is asked.
+TEST(ShowProcess, RefusedModeAnsweredNoEndsWithGlSupportMessage) {
+  PrivateXServer x("1024x768x24");
+  ASSERT_FALSE(x.name().empty());
+  ChildProcess show;
+  ASSERT_TRUE(show.start(kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy",
+                                 "VANTOBEL_ASSUME_ANSWER=no"}));
+  // The GL-support box follows; close it as the user would.
+  std::string box = waitForWindow(x.name(), "ERROR");
+  ASSERT_FALSE(box.empty()) << show.stderrText();
+  ASSERT_TRUE(pressKey(x.name(), box, "Return"));
+  EXPECT_EQ(show.wait(10), 1);
+  std::string err = show.stderrText();
+  EXPECT_NE(err.find(kRefusedMode), std::string::npos) << err;
+  EXPECT_NE(err.find(kGlSupport), std::string::npos) << err;
+}
+
+TEST(ShowProcess, RefusedModeAnsweredYesRunsInAnOrdinaryWindow) {
+  PrivateXServer x("1024x768x24");
+  ASSERT_FALSE(x.name().empty());
+  ChildProcess show;
+  ASSERT_TRUE(show.start(kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy",
+                                 "VANTOBEL_ASSUME_ANSWER=yes"}));
+  ASSERT_FALSE(waitForWindow(x.name(), "Vantobel").empty());
+  sleepSeconds(1.0);
+  ASSERT_TRUE(show.running()) << show.stderrText();
+  std::string geometry = "DISPLAY=" + x.name() +
+                         " xwininfo -name Vantobel | grep -q 'Width: 800' && DISPLAY=" +
+                         x.name() + " xwininfo -name Vantobel | grep -q 'Height: 600'";
+  EXPECT_TRUE(runCommand(geometry)) << "client area must be 800x600";
+  EXPECT_NE(show.stderrText().find(kRefusedMode), std::string::npos);
+  show.signal(SIGTERM);
+  EXPECT_EQ(show.wait(10), 0) << show.stderrText();
+}
+
+TEST(ShowProcessLong, EndsByItselfAfterTheShow) {
+  PrivateXServer x(kShowScreen);
+  auto begin = std::chrono::steady_clock::now();
+  ChildProcess show;
+  ASSERT_TRUE(show.start(kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"}));
+  int code = show.wait(240);
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_EQ(code, 0) << show.stderrText();
+  EXPECT_GT(seconds, 156.0);
+}
+
+}  // namespace
