@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
+#include "data/embedded.h"
 #include "platform/audio_device.h"
+#include "sound/song_player.h"
 
 namespace {
 
@@ -85,6 +88,46 @@ TEST(SoundOutput, AFailedStartLeavesNothingToRelease) {
   useDriver("dummy");
   EXPECT_TRUE(SoundOutput::start(Counter::render, &counter));
   SoundOutput::stop();
+}
+
+// The show's arrangement: the thread streams the song at the real-time
+// rate while the main thread reads the levels without a lock.
+TEST(SoundOutput, StreamsTheSongAndTheLevelsMove) {
+  useDriver("dummy");
+  static SongPlayer player;
+  player.timeBase = 1000;
+  ASSERT_TRUE(player.open(songData.bytes, songData.size, SoundOutput::kSampleRate));
+  ASSERT_TRUE(SoundOutput::start(renderSongPlayer, &player));
+  SoundOutput::lock();
+  player.play(0);
+  SoundOutput::unlock();
+  const auto t0 = std::chrono::steady_clock::now();
+  float highest[SongPlayer::kLevelPairs] = {};
+  for (int i = 0; i < 120; ++i) {  // two seconds of frames at 60 fps
+    for (int slot = 0; slot < SongPlayer::kLevelSlots; ++slot) {
+      float l = 0, r = 0;
+      player.getChannelLevels(slot, &l, &r);
+      if (slot < SongPlayer::kLevelPairs) highest[slot] = std::max(highest[slot], l + r);
+      if (slot >= SongPlayer::kLevelPairs) {
+        ASSERT_EQ(l + r, 0.0f);
+      }
+    }
+    sleepMs(16);
+  }
+  SoundOutput::lock();
+  const uint32_t tick = player.sequencer().currentTick();
+  SoundOutput::unlock();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  SoundOutput::stop();
+  player.close();
+  EXPECT_GT(highest[16], 0.01f);  // the master
+  EXPECT_GT(highest[4], 0.01f);   // the pad, which opens the song
+  // 128 ticks a beat at 371519 us a beat; allow for the device's blocks and
+  // a loaded machine.
+  const double expectedTick = seconds / 0.371519 * 128;
+  EXPECT_GT(tick, expectedTick * 0.7 - 100);
+  EXPECT_LT(tick, expectedTick * 1.3 + 100);
 }
 
 TEST(AudioRing, LockSplitsAtTheRingEnd) {
