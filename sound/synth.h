@@ -78,6 +78,7 @@ class Synth {
   // ---- control frame and mixing (synth_render.cpp) ----
   void computeFrame();
   void renderChannels(int n);
+  void renderVoices(const int* voices, int count, int n);
   void renderMaster(int n);
   void copyOut(float* left, float* right, int offset, int n, bool interleaved, bool mix) const;
 
@@ -112,9 +113,10 @@ class Synth {
   float globalDelayLines_[2][kGlobalDelayLength];
   float chorusLines_[kChannelCount][2][synth::ChannelState::kChorusLength];
 
-  // Work buffers of one frame.
-  float voiceBuffer_[synth::kMaxFrameSize];
-  float secondVoiceBuffer_[synth::kMaxFrameSize];
+  // Work buffers of one frame; each voice has its own pair so that the
+  // voices of a channel can run their filters side by side.
+  float voiceBuffer_[kVoiceCount][synth::kMaxFrameSize];
+  float secondVoiceBuffer_[kVoiceCount][synth::kMaxFrameSize];
   float channelBuffer_[2 * synth::kMaxFrameSize];
   float reverbSend_[synth::kMaxFrameSize];
   float delaySend_[synth::kMaxFrameSize];

@@ -6,6 +6,7 @@
 
 #include "sound/float_mode.h"
 #include "sound/synth.h"
+#include "sound/voice_batch.h"
 
 using namespace synth;
 
@@ -69,21 +70,64 @@ void Synth::computeFrame() {
   renderMaster(n);
 }
 
+// The same steps as Voice::render for every voice of a channel, each step
+// over all of them before the next, so that the filters and DC blockers can
+// run four voices per loop. The voices are summed in index order as before.
+void Synth::renderVoices(const int* list, int count, int n) {
+  FilterJob jobs[kVoiceCount];
+  int jobCount = 0;
+  for (int k = 0; k < count; ++k) {
+    voices_[list[k]].renderOscillators(voiceBuffer_[list[k]], n, auxA_, auxB_);
+  }
+  for (int k = 0; k < count; ++k) {
+    const int v = list[k];
+    if (voices_[v].routing == kRouteParallel) {
+      jobs[jobCount++] = FilterJob{&voices_[v].filters[1], voiceBuffer_[v], secondVoiceBuffer_[v]};
+    }
+  }
+  renderFilterJobs(jobs, jobCount, n);
+  for (int k = 0; k < count; ++k) {
+    jobs[k] = FilterJob{&voices_[list[k]].filters[0], voiceBuffer_[list[k]], voiceBuffer_[list[k]]};
+  }
+  renderFilterJobs(jobs, count, n);
+  jobCount = 0;
+  for (int k = 0; k < count; ++k) {
+    const int v = list[k];
+    if (voices_[v].routing == kRouteParallel) {
+      voices_[v].mixParallel(voiceBuffer_[v], secondVoiceBuffer_[v], n);
+    } else if (voices_[v].routing == kRouteSerial) {
+      jobs[jobCount++] = FilterJob{&voices_[v].filters[1], voiceBuffer_[v], voiceBuffer_[v]};
+    }
+  }
+  renderFilterJobs(jobs, jobCount, n);
+
+  DcBlocker* blockers[kVoiceCount];
+  float* buffers[kVoiceCount];
+  for (int k = 0; k < count; ++k) {
+    const int v = list[k];
+    voices_[v].shaper.renderMono(voiceBuffer_[v], voiceBuffer_[v], n);
+    blockers[k] = &voices_[v].dc;
+    buffers[k] = voiceBuffer_[v];
+  }
+  renderDcBlockers(blockers, buffers, count, n, rates_.dcCoefficient);
+  for (int k = 0; k < count; ++k) voices_[list[k]].addTo(channelBuffer_, voiceBuffer_[list[k]], n);
+}
+
 void Synth::renderChannels(int n) {
-  const VoiceBuffers voiceBuffers{voiceBuffer_, secondVoiceBuffer_, auxA_, auxB_};
   const ChannelBuses buses{mainMix_, reverbSend_, delaySend_, auxA_, auxB_, detectorLevels_};
   for (int c = 0; c < kChannelCount; ++c) {
-    bool sounding = false;
-    for (int v = 0; v < kVoiceCount && !sounding; ++v) sounding = voiceChannel_[v] == c;
-    if (!sounding) {
+    int list[kVoiceCount];
+    int count = 0;
+    for (int v = 0; v < kVoiceCount; ++v) {
+      if (voiceChannel_[v] == c) list[count++] = v;
+    }
+    if (count == 0) {
       // A silent channel's effects stand still; only its meter drops.
       meters_[c].clear();
       continue;
     }
     std::fill(channelBuffer_, channelBuffer_ + 2 * n, 0.0f);
-    for (int v = 0; v < kVoiceCount; ++v) {
-      if (voiceChannel_[v] == c) voices_[v].render(channelBuffer_, n, voiceBuffers, rates_);
-    }
+    renderVoices(list, count, n);
     if (c == kSpeechChannel) speech_.render(channelBuffer_, n);
     channels_[c].process(channelBuffer_, n, buses, rates_);
     meters_[c].measure(channelBuffer_, n);

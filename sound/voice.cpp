@@ -64,22 +64,16 @@ void Voice::tick(const RateConstants& rates) {
   amplitudeStep = (envelopes[0].output / 128.0f - amplitude) * rates.inverseFrameSize;
 }
 
-void Voice::render(float* channel, int n, const VoiceBuffers& b, const RateConstants& rates) {
-  float* buffer = b.voice;
+void Voice::renderOscillators(float* buffer, int n, const float* auxA, const float* auxB) {
   for (int i = 0; i < n; ++i) buffer[i] = 0.0f;
-  for (Oscillator& o : oscillators) o.render(buffer, n, b.auxA, b.auxB);
+  for (Oscillator& o : oscillators) o.render(buffer, n, auxA, auxB);
+}
 
-  if (routing == kRouteParallel) filters[1].render(buffer, b.second, n);
-  filters[0].render(buffer, buffer, n);
-  if (routing == kRouteParallel) {
-    for (int i = 0; i < n; ++i) buffer[i] = buffer[i] * filter1Gain + b.second[i] * filter2Gain;
-  } else if (routing == kRouteSerial) {
-    filters[1].render(buffer, buffer, n);
-  }
+void Voice::mixParallel(float* buffer, const float* second, int n) const {
+  for (int i = 0; i < n; ++i) buffer[i] = buffer[i] * filter1Gain + second[i] * filter2Gain;
+}
 
-  shaper.renderMono(buffer, buffer, n);
-  dc.render(buffer, buffer, n, rates.dcCoefficient);
-
+void Voice::addTo(float* channel, const float* buffer, int n) {
   float amp = amplitude;
   const float step = amplitudeStep, left = panLeft, right = panRight;
   for (int i = 0; i < n; ++i) {
@@ -89,6 +83,21 @@ void Voice::render(float* channel, int n, const VoiceBuffers& b, const RateConst
     channel[2 * i + 1] += s * right + kEpsilon;
   }
   amplitude = amp;
+}
+
+void Voice::render(float* channel, int n, const VoiceBuffers& b, const RateConstants& rates) {
+  float* buffer = b.voice;
+  renderOscillators(buffer, n, b.auxA, b.auxB);
+  if (routing == kRouteParallel) filters[1].render(buffer, b.second, n);
+  filters[0].render(buffer, buffer, n);
+  if (routing == kRouteParallel) {
+    mixParallel(buffer, b.second, n);
+  } else if (routing == kRouteSerial) {
+    filters[1].render(buffer, buffer, n);
+  }
+  shaper.renderMono(buffer, buffer, n);
+  dc.render(buffer, buffer, n, rates.dcCoefficient);
+  addTo(channel, buffer, n);
 }
 
 }  // namespace synth

@@ -47,8 +47,15 @@ struct Voice {
   void set(const float* params, const RateConstants& rates);
   void noteOn(int newNote, int newVelocity, const RateConstants& rates);
   void tick(const RateConstants& rates);
-  // Adds the voice into the interleaved stereo channel buffer.
+  // Adds the voice into the interleaved stereo channel buffer. The synth runs
+  // the same steps for all voices of a channel at once (voice_batch.h); this
+  // is the one-voice reference of that order.
   void render(float* channel, int n, const VoiceBuffers& buffers, const RateConstants& rates);
+
+  // The steps of render().
+  void renderOscillators(float* buffer, int n, const float* auxA, const float* auxB);
+  void mixParallel(float* buffer, const float* second, int n) const;
+  void addTo(float* channel, const float* buffer, int n);
 };
 
 }  // namespace synth

@@ -1,0 +1,194 @@
+// Four-lane versions of the voice filter and DC blocker loops.
+#include "sound/voice_batch.h"
+
+#include <algorithm>
+
+namespace synth {
+
+namespace {
+
+typedef float F4 __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+
+struct Lanes {
+  const float* in[kLanes];
+  float* out[kLanes];
+  VoiceFilter* filter[kLanes];
+  VoiceFilter spare[kLanes];
+  int used;
+
+  // Unused lanes read `silence` and write to `discard`.
+  Lanes(FilterJob* jobs, int count, const float* silence, float* discard) : used(count) {
+    for (int l = 0; l < kLanes; ++l) {
+      if (l < count) {
+        in[l] = jobs[l].in;
+        out[l] = jobs[l].out;
+        filter[l] = jobs[l].filter;
+      } else {
+        spare[l] = *jobs[0].filter;
+        in[l] = silence;
+        out[l] = discard;
+        filter[l] = &spare[l];
+      }
+    }
+  }
+
+  F4 load(int i) const { return F4{in[0][i], in[1][i], in[2][i], in[3][i]}; }
+  void store(int i, F4 y) const {
+    out[0][i] = y[0];
+    out[1][i] = y[1];
+    out[2][i] = y[2];
+    out[3][i] = y[3];
+  }
+  template <typename Field>
+  F4 gather(Field field) const {
+    return F4{field(*filter[0]), field(*filter[1]), field(*filter[2]), field(*filter[3])};
+  }
+};
+
+template <int Mode>
+void stateVariable4(const Lanes& l, int n) {
+  const F4 eps = {kEpsilon, kEpsilon, kEpsilon, kEpsilon};
+  const F4 fc = l.gather([](const VoiceFilter& f) { return f.f; });
+  const F4 dc = l.gather([](const VoiceFilter& f) { return f.d; });
+  F4 lo = l.gather([](const VoiceFilter& f) { return f.low; });
+  F4 bp = l.gather([](const VoiceFilter& f) { return f.band; });
+  for (int i = 0; i < n; ++i) {
+    const F4 x = l.load(i) + eps;
+    lo += bp * fc - eps;
+    F4 hp = x - bp * dc - lo;
+    bp += hp * fc;
+    lo += bp * fc;
+    hp = x - bp * dc - lo;
+    bp += hp * fc;
+    F4 y;
+    if (Mode == kFilterLowPass) {
+      y = lo;
+    } else if (Mode == kFilterBandPass) {
+      y = bp;
+    } else if (Mode == kFilterHighPass) {
+      y = hp;
+    } else if (Mode == kFilterNotch) {
+      y = hp + lo;
+    } else {
+      y = hp + bp + lo;
+    }
+    l.store(i, y);
+  }
+  for (int k = 0; k < kLanes; ++k) {
+    l.filter[k]->low = lo[k];
+    l.filter[k]->band = bp[k];
+  }
+}
+
+void ladder4(const Lanes& l, int n, bool highPass) {
+  const F4 eps = {kEpsilon, kEpsilon, kEpsilon, kEpsilon};
+  const F4 sixth = {6.0f, 6.0f, 6.0f, 6.0f};
+  const F4 p = l.gather([](const VoiceFilter& f) { return f.p; });
+  const F4 k = l.gather([](const VoiceFilter& f) { return f.k; });
+  const F4 q = l.gather([](const VoiceFilter& f) { return f.q; });
+  F4 s[5];
+  for (int j = 0; j < 5; ++j) s[j] = l.gather([j](const VoiceFilter& f) { return f.s[j]; });
+  for (int i = 0; i < n; ++i) {
+    const F4 x = l.load(i);
+    F4 y = {0, 0, 0, 0};
+    for (int step = 0; step < 2; ++step) {
+      const F4 u = x + eps - q * s[4];
+      const F4 h1 = p * (u + s[0]) + k * s[1];
+      const F4 h2 = p * (h1 + s[1]) + k * s[2];
+      const F4 h3 = p * (h2 + s[2]) + k * s[3];
+      const F4 h4 = p * (h3 + s[3]) + k * s[4];
+      y = h4 - h4 * h4 * h4 / sixth - eps;
+      s[0] = x;
+      s[1] = h1;
+      s[2] = h2;
+      s[3] = h3;
+      s[4] = y;
+    }
+    l.store(i, highPass ? x - y : y);
+  }
+  for (int lane = 0; lane < kLanes; ++lane) {
+    for (int j = 0; j < 5; ++j) l.filter[lane]->s[j] = s[j][lane];
+  }
+}
+
+void renderGroup(FilterJob* jobs, int count, int n, int mode) {
+  if (mode == kFilterOff) {
+    for (int j = 0; j < count; ++j) jobs[j].filter->render(jobs[j].in, jobs[j].out, n);
+    return;
+  }
+  float silence[kMaxFrameSize] = {};
+  float discard[kMaxFrameSize];
+  for (int first = 0; first < count; first += kLanes) {
+    const Lanes lanes(jobs + first, std::min(kLanes, count - first), silence, discard);
+    switch (mode) {
+      case kFilterLowPass:
+        stateVariable4<kFilterLowPass>(lanes, n);
+        break;
+      case kFilterBandPass:
+        stateVariable4<kFilterBandPass>(lanes, n);
+        break;
+      case kFilterHighPass:
+        stateVariable4<kFilterHighPass>(lanes, n);
+        break;
+      case kFilterNotch:
+        stateVariable4<kFilterNotch>(lanes, n);
+        break;
+      case kFilterAll:
+        stateVariable4<kFilterAll>(lanes, n);
+        break;
+      case kFilterLadderLowPass:
+        ladder4(lanes, n, false);
+        break;
+      default:
+        ladder4(lanes, n, true);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void renderFilterJobs(FilterJob* jobs, int count, int n) {
+  constexpr int kMaxJobs = 128;
+  FilterJob byMode[kMaxJobs];
+  for (int mode = 0; mode < 8; ++mode) {
+    int m = 0;
+    for (int j = 0; j < count && m < kMaxJobs; ++j) {
+      if ((jobs[j].filter->mode & 7) == mode) byMode[m++] = jobs[j];
+    }
+    if (m > 0) renderGroup(byMode, m, n, mode);
+  }
+}
+
+void renderDcBlockers(DcBlocker* const* blockers, float* const* buffers, int count, int n,
+                      float coefficient) {
+  const F4 eps = {kEpsilon, kEpsilon, kEpsilon, kEpsilon};
+  const F4 c = {coefficient, coefficient, coefficient, coefficient};
+  float discard[kMaxFrameSize] = {};
+  for (int first = 0; first < count; first += kLanes) {
+    const int used = std::min(kLanes, count - first);
+    DcBlocker spare;
+    DcBlocker* dc[kLanes];
+    float* buf[kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+      dc[l] = l < used ? blockers[first + l] : &spare;
+      buf[l] = l < used ? buffers[first + l] : discard;
+    }
+    F4 px = {dc[0]->x1, dc[1]->x1, dc[2]->x1, dc[3]->x1};
+    F4 py = {dc[0]->y1, dc[1]->y1, dc[2]->y1, dc[3]->y1};
+    for (int i = 0; i < n; ++i) {
+      const F4 x = {buf[0][i], buf[1][i], buf[2][i], buf[3][i]};
+      const F4 y = ((x - px + c * py) + eps) - eps;
+      px = x;
+      py = y;
+      for (int l = 0; l < kLanes; ++l) buf[l][i] = y[l];
+    }
+    for (int l = 0; l < used; ++l) {
+      dc[l]->x1 = px[l];
+      dc[l]->y1 = py[l];
+    }
+  }
+}
+
+}  // namespace synth

@@ -1,0 +1,29 @@
+// Runs the latency-bound per-sample recursions of several voices side by
+// side: up to four voice filters of one mode, or four DC blockers, share one
+// loop with one voice per vector lane. Each lane does exactly the scalar
+// arithmetic of its own module, so the samples are bit-identical to
+// rendering the voices one after another; the gain is that four independent
+// recursions keep the processor busy where one leaves it waiting.
+#pragma once
+
+#include "sound/dc_blocker.h"
+#include "sound/voice_filter.h"
+
+namespace synth {
+
+struct FilterJob {
+  VoiceFilter* filter;
+  const float* in;
+  float* out;  // may equal in
+};
+
+// Renders every job over n samples (n ≤ kMaxFrameSize). Jobs are grouped by
+// filter mode; their order does not matter since each touches only its own
+// filter and buffers.
+void renderFilterJobs(FilterJob* jobs, int count, int n);
+
+// In place on each buffer with its own blocker.
+void renderDcBlockers(DcBlocker* const* blockers, float* const* buffers, int count, int n,
+                      float coefficient);
+
+}  // namespace synth
