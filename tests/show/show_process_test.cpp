@@ -3,6 +3,7 @@
 // the ways it ends.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -52,27 +53,33 @@ bool pressKey(const std::string& disp, const std::string& window, const std::str
   return runCommand("DISPLAY=" + disp + " xdotool windowfocus " + window + " key " + key);
 }
 
-// An X server of our own, for screens the shared one does not have.
+// An X server of our own, for screens the shared one does not have and so
+// that parallel tests never see each other's windows. Xvfb picks a free
+// display number itself (-displayfd), which avoids races between tests.
 class PrivateXServer {
  public:
   explicit PrivateXServer(const std::string& screen) {
-    for (int n = 140; n < 200; ++n) {
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (access(lock.c_str(), F_OK) == 0) continue;
-      name_ = ":" + std::to_string(n);
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      pid_ = fork();
-      if (pid_ == 0) {
-        execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i) sleepSeconds(0.05);
-      return;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
     }
+    close(fds[1]);
+    char buf[16] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the number, once the server is ready
+    close(fds[0]);
+    if (n > 0) name_ = ":" + std::to_string(std::atoi(buf));
   }
   ~PrivateXServer() {
-    if (pid_ > 0) kill(pid_, SIGTERM);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
   }
   const std::string& name() const { return name_; }
 
