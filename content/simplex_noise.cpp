@@ -48,18 +48,33 @@ int noiseFloor(double v) {
   return v > 0 ? t : t - 1;
 }
 
-float grad(int hash, float x, float y, float z) {
-  int h = hash & 15;
-  float u = h < 8 ? x : y;
-  float v = h < 4 ? y : (h == 12 || h == 14 ? x : z);
-  return ((h & 1) ? -u : u) + ((h & 2) ? -v : v);
-}
+// The reference gradient ((h & 1 ? -u : u) + (h & 2 ? -v : v) with u, v
+// picked from x, y, z by h) as coefficients, so that a random hash costs no
+// mispredicted branch. Adding the third, zero term leaves every sum exact.
+struct GradientTable {
+  float gx[16], gy[16], gz[16];
+  GradientTable() {
+    for (int h = 0; h < 16; ++h) {
+      float c[3] = {0, 0, 0};
+      const int u = h < 8 ? 0 : 1;
+      const int v = h < 4 ? 1 : (h == 12 || h == 14 ? 0 : 2);
+      c[u] += (h & 1) ? -1.0f : 1.0f;
+      c[v] += (h & 2) ? -1.0f : 1.0f;
+      gx[h] = c[0];
+      gy[h] = c[1];
+      gz[h] = c[2];
+    }
+  }
+};
+
+const GradientTable gradients;
 
 float corner(int hash, float x, float y, float z) {
+  const int h = hash & 15;
   float t = kRadius - x * x - y * y - z * z;
-  if (t < 0) return 0.0f;
+  t = t < 0 ? 0.0f : t;  // outside the kernel: no contribution
   t *= t;
-  return t * t * grad(hash, x, y, z);
+  return t * t * (gradients.gx[h] * x + gradients.gy[h] * y + gradients.gz[h] * z);
 }
 
 }  // namespace
@@ -78,24 +93,16 @@ float simplexNoise(float x, float y, float z) {
   const float y0 = static_cast<float>(y - (j - t));
   const float z0 = static_cast<float>(z - (k - t));
 
-  int i1, j1, k1, i2, j2, k2;
-  if (x0 >= y0) {
-    if (y0 >= z0) {
-      i1 = 1, j1 = 0, k1 = 0, i2 = 1, j2 = 1, k2 = 0;
-    } else if (x0 >= z0) {
-      i1 = 1, j1 = 0, k1 = 0, i2 = 1, j2 = 0, k2 = 1;
-    } else {
-      i1 = 0, j1 = 0, k1 = 1, i2 = 1, j2 = 0, k2 = 1;
-    }
-  } else {
-    if (y0 < z0) {
-      i1 = 0, j1 = 0, k1 = 1, i2 = 0, j2 = 1, k2 = 1;
-    } else if (x0 < z0) {
-      i1 = 0, j1 = 1, k1 = 0, i2 = 0, j2 = 1, k2 = 1;
-    } else {
-      i1 = 0, j1 = 1, k1 = 0, i2 = 1, j2 = 1, k2 = 0;
-    }
-  }
+  // The reference's corner table, written as comparisons so that it costs no
+  // branch: the second corner steps along the largest offset, the third
+  // along all but the smallest (ties resolved exactly as the table does).
+  const int xy = x0 >= y0, yz = y0 >= z0, xz = x0 >= z0;
+  const int i1 = xy & xz;
+  const int j1 = (!xy) & yz;
+  const int k1 = 1 - i1 - j1;
+  const int i2 = xy | xz;
+  const int j2 = (!xy) | yz;
+  const int k2 = 2 - i2 - j2;
 
   const float x1 = static_cast<float>(x0 - i1 + kUnskew);
   const float y1 = static_cast<float>(y0 - j1 + kUnskew);

@@ -22,34 +22,70 @@ int pixelBound(int size, float fraction) {
   return std::clamp(v, 0, size);
 }
 
-// One blur direction: `step` is the distance between neighbours in the array,
-// `length` the number of pixels along the direction, `lines` and `lineStep`
-// walk the other direction.
-void blurLines(const Vec4* src, Vec4* dst, int length, int step, int lines, int lineStep,
-               const std::vector<float>& weights) {
+// The blur passes work on all four lanes (the compiler vectorises that) and
+// write back only r, g, b: the output's alpha is never touched.
+struct Lanes {
+  float v[4] = {0, 0, 0, 0};
+  void addScaled(const Vec4& p, float w) {
+    v[0] += w * p.x;
+    v[1] += w * p.y;
+    v[2] += w * p.z;
+    v[3] += w * p.w;
+  }
+};
+
+void storeRgb(Vec4& out, const Lanes& acc, float sum) {
+  out.x = acc.v[0] / sum;
+  out.y = acc.v[1] / sum;
+  out.z = acc.v[2] / sum;
+}
+
+// Taps k whose neighbour i + k - half lies inside 0 .. length - 1.
+void tapRange(int i, int length, int taps, int* k0, int* k1) {
+  const int half = taps / 2;
+  *k0 = std::max(0, half - i);
+  *k1 = std::min(taps, length + half - i);
+}
+
+void blurHorizontal(const Vec4* src, Vec4* dst, int w, int h, const std::vector<float>& weights) {
   const int taps = static_cast<int>(weights.size());
   const int half = taps / 2;
-  for (int line = 0; line < lines; ++line) {
-    const Vec4* s = src + line * lineStep;
-    Vec4* d = dst + line * lineStep;
-    for (int i = 0; i < length; ++i) {
-      float r = 0, g = 0, b = 0, sum = 0;
-      const int k0 = std::max(0, half - i);
-      const int k1 = std::min(taps, length + half - i);
-      for (int k = k0; k < k1; ++k) {
-        const Vec4& p = s[(i + k - half) * step];
-        const float w = weights[k];
-        r += w * p.x;
-        g += w * p.y;
-        b += w * p.z;
-        sum += w;
-      }
-      if (sum == 0) continue;  // no tap with weight: leave the pixel
-      Vec4& out = d[i * step];
-      out.x = r / sum;
-      out.y = g / sum;
-      out.z = b / sum;
+  // The taps that fall inside and their weight depend on the column only.
+  std::vector<int> k0(w), k1(w);
+  std::vector<float> sum(w, 0.0f);
+  for (int x = 0; x < w; ++x) {
+    tapRange(x, w, taps, &k0[x], &k1[x]);
+    for (int k = k0[x]; k < k1[x]; ++k) sum[x] += weights[k];
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (sum[x] == 0) continue;  // no tap with weight: leave the pixel
+      const Vec4* s = src + y * w + x - half;
+      Lanes acc;
+      for (int k = k0[x]; k < k1[x]; ++k) acc.addScaled(s[k], weights[k]);
+      storeRgb(dst[y * w + x], acc, sum[x]);
     }
+  }
+}
+
+// Row by row, so that every tap reads a whole contiguous source row.
+void blurVertical(const Vec4* src, Vec4* dst, int w, int h, const std::vector<float>& weights) {
+  const int taps = static_cast<int>(weights.size());
+  const int half = taps / 2;
+  std::vector<Lanes> acc(w);
+  for (int y = 0; y < h; ++y) {
+    int k0, k1;
+    tapRange(y, h, taps, &k0, &k1);
+    float sum = 0;
+    for (int k = k0; k < k1; ++k) sum += weights[k];
+    if (sum == 0) continue;
+    std::fill(acc.begin(), acc.end(), Lanes());
+    for (int k = k0; k < k1; ++k) {
+      const Vec4* row = src + (y + k - half) * w;
+      const float wk = weights[k];
+      for (int x = 0; x < w; ++x) acc[x].addScaled(row[x], wk);
+    }
+    for (int x = 0; x < w; ++x) storeRgb(dst[y * w + x], acc[x], sum);
   }
 }
 
@@ -112,7 +148,7 @@ int BlurNode::generate(uint16_t w, uint16_t h, Vec4* pixels) {
   for (int k = 0; k < taps; ++k) weights[k] = tapWeight(k, taps);
 
   if (horizontal) {
-    blurLines(s.data(), pixels, w, 1, h, w, weights);
+    blurHorizontal(s.data(), pixels, w, h, weights);
   } else {
     // Without the first pass the second must still see the source.
     for (size_t i = 0; i < s.size(); ++i) {
@@ -122,7 +158,7 @@ int BlurNode::generate(uint16_t w, uint16_t h, Vec4* pixels) {
     }
   }
   std::copy(pixels, pixels + s.size(), s.begin());
-  if (vertical) blurLines(s.data(), pixels, h, w, w, 1, weights);
+  if (vertical) blurVertical(s.data(), pixels, w, h, weights);
   return 0;
 }
 
