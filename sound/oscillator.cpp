@@ -43,39 +43,46 @@ void Oscillator::updatePitch(const RateConstants& k) {
 }
 
 void Oscillator::render(float* buffer, int n, const float* auxA, const float* auxB) {
-  switch (mode & 7) {
-    case kOscOff:
-      break;
-    case kOscTriSaw:
-      renderTriSaw(buffer, n);
-      break;
-    case kOscPulse:
-      renderPulse(buffer, n);
-      break;
-    case kOscSine:
-      renderSine(buffer, n);
-      break;
-    case kOscNoise:
-      renderNoise(buffer, n);
-      break;
-    case kOscFm:
-      renderFm(buffer, n);
-      break;
-    case kOscAuxA:
-      renderAux(buffer, n, auxA);
-      break;
-    case kOscAuxB:
-      renderAux(buffer, n, auxB);
-      break;
+  // The band-limited modes stage a block on the stack; longer requests (only
+  // outside the synth, whose frames are shorter) go in pieces.
+  for (int done = 0; done < n; done += kMaxFrameSize) {
+    const int m = n - done < kMaxFrameSize ? n - done : kMaxFrameSize;
+    float* b = buffer + done;
+    switch (mode & 7) {
+      case kOscOff:
+        break;
+      case kOscTriSaw:
+        renderTriSaw(b, m);
+        break;
+      case kOscPulse:
+        renderPulse(b, m);
+        break;
+      case kOscSine:
+        renderSine(b, m);
+        break;
+      case kOscNoise:
+        renderNoise(b, m);
+        break;
+      case kOscFm:
+        renderFm(b, m);
+        break;
+      case kOscAuxA:
+        renderAux(b, m, auxA ? auxA + 2 * done : nullptr);
+        break;
+      case kOscAuxB:
+        renderAux(b, m, auxB ? auxB + 2 * done : nullptr);
+        break;
+    }
   }
 }
 
 // The ideal wave rises linearly from −g at 0 to +g at c and falls back to −g
 // at 1. Each case of the interval [φ − δ, φ] against c and the wrap gets its
 // closed-form mean; A, W, C are: previous phase below c, interval wrapped,
-// phase below c.
+// phase below c. Most samples lie on one slope; the first loop computes that
+// case for all of them (it vectorises), the second redoes the few samples
+// whose interval holds an edge.
 void Oscillator::renderTriSaw(float* b, int n) {
-  const bool isRing = ring & 1;
   const float g = gain;
   const float c = unitFromU32(breakPoint);
   const float d = unitFromU32(increment);
@@ -83,83 +90,92 @@ void Oscillator::renderTriSaw(float* b, int n) {
   const float m1 = g / c;
   const float m2 = -g / (1.0f - c);
   const float oneMinusD = 1.0f - d;
+  const uint32_t start = phase, inc = increment, bp = breakPoint;
+  float y[kMaxFrameSize];
   for (int i = 0; i < n; ++i) {
-    const uint32_t ph = phase;
-    const uint32_t prev = ph - increment;
-    const bool a = prev < breakPoint;
-    const bool w = ph < increment;
-    const bool cc = ph < breakPoint;
+    const uint32_t ph = start + uint32_t(i) * inc;
+    const float m = ph < bp ? m1 : m2;  // 101: all below c; 000: all above
+    y[i] = g + m * (2.0f * (unitFromU32(ph) - c) - d);
+  }
+  for (int i = 0; i < n; ++i) {
+    const uint32_t ph = start + uint32_t(i) * inc;
+    const bool a = ph - inc < bp, w = ph < inc, cc = ph < bp;
+    if (a == cc && !w) continue;
     const float x1 = unitFromU32(ph) - c;
-    float y;
     switch ((a ? 4 : 0) | (w ? 2 : 0) | (cc ? 1 : 0)) {
-      case 0:  // 000: all above c
-      case 6:  // 110
-        y = g + m2 * (2.0f * x1 - d);
-        break;
-      case 1:  // 001: all below c
-      case 5:  // 101
-        y = g + m1 * (2.0f * x1 - d);
+      case 6:
+        y[i] = g + m2 * (2.0f * x1 - d);
+        break;  // 110 and 001 cannot occur
+      case 1:
+        y[i] = g + m1 * (2.0f * x1 - d);
         break;
       case 4:  // 100: crosses c upwards
-        y = g + (m2 * x1 * x1 - m1 * (x1 - d) * (x1 - d)) * invD;
+        y[i] = g + (m2 * x1 * x1 - m1 * (x1 - d) * (x1 - d)) * invD;
         break;
       case 3: {  // 011: wraps, ends below c
-        float e = 1.0f + x1 - d;
-        y = g - (m2 * e * e - m1 * x1 * x1 + g) * invD;
+        const float e = 1.0f + x1 - d;
+        y[i] = g - (m2 * e * e - m1 * x1 * x1 + g) * invD;
         break;
       }
       case 2:  // 010: wraps, starts and ends above c
-        y = g - (m2 * oneMinusD * (2.0f * x1 + oneMinusD) + g) * invD;
+        y[i] = g - (m2 * oneMinusD * (2.0f * x1 + oneMinusD) + g) * invD;
         break;
       default:  // 111: wraps, starts and ends below c
-        y = g - (m1 * oneMinusD * (2.0f * x1 + oneMinusD) + g) * invD;
+        y[i] = g - (m1 * oneMinusD * (2.0f * x1 + oneMinusD) + g) * invD;
         break;
     }
-    b[i] = addOrRing(b[i], y, isRing);
-    phase = ph + increment;
   }
+  combine(b, y, n, false);
+  phase = start + uint32_t(n) * inc;
 }
 
 // +g below c, −g above: the mean is ±g except where an edge falls inside the
 // interval.
 void Oscillator::renderPulse(float* b, int n) {
-  const bool isRing = ring & 1;
   const float g = gain;
   const float c = unitFromU32(breakPoint);
   const float d = unitFromU32(increment);
   const float gOverD = 2.0f * g / d;
+  const uint32_t start = phase, inc = increment, bp = breakPoint;
+  float y[kMaxFrameSize];
+  for (int i = 0; i < n; ++i) y[i] = start + uint32_t(i) * inc < bp ? g : -g;
   for (int i = 0; i < n; ++i) {
-    const uint32_t ph = phase;
-    const uint32_t prev = ph - increment;
-    const bool a = prev < breakPoint;
-    const bool w = ph < increment;
-    const bool cc = ph < breakPoint;
+    const uint32_t ph = start + uint32_t(i) * inc;
+    const bool a = ph - inc < bp, w = ph < inc, cc = ph < bp;
+    if (a == cc && !w) continue;
     const float f = unitFromU32(ph);
-    float y;
     switch ((a ? 4 : 0) | (w ? 2 : 0) | (cc ? 1 : 0)) {
-      case 0:
       case 6:
-        y = -g;
+        y[i] = -g;
         break;
       case 1:
-      case 5:
-        y = g;
+        y[i] = g;
         break;
       case 4:
-        y = g + gOverD * (c - f);
+        y[i] = g + gOverD * (c - f);
         break;
       case 3:
-        y = -g + gOverD * f;
+        y[i] = -g + gOverD * f;
         break;
       case 2:
-        y = -g + gOverD * c;
+        y[i] = -g + gOverD * c;
         break;
       default:
-        y = g + gOverD * (c - 1.0f);
+        y[i] = g + gOverD * (c - 1.0f);
         break;
     }
-    b[i] = addOrRing(b[i], y, isRing);
-    phase = ph + increment;
+  }
+  combine(b, y, n, false);
+  phase = start + uint32_t(n) * inc;
+}
+
+void Oscillator::combine(float* b, const float* y, int n, bool replace) const {
+  if (ring & 1) {
+    for (int i = 0; i < n; ++i) b[i] *= y[i];
+  } else if (replace) {
+    for (int i = 0; i < n; ++i) b[i] = y[i];
+  } else {
+    for (int i = 0; i < n; ++i) b[i] += y[i];
   }
 }
 

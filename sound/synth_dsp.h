@@ -96,13 +96,17 @@ inline float reducedSine(float x) {
 // which makes the curve fall back towards 0 for large inputs; that is the
 // overdrive's character and is kept.
 inline float atanApprox(float v) {
-  float a = std::fabs(v);
-  float s = v < 0.0f ? -1.0f : 1.0f;
-  float a2 = a * a;
-  if (((floatBits(a) >> 23) & 0xFF) == 127) {
-    return s * (kHalfPi + a * (-a2 - 0.431597974f) / (a2 * (a2 + 0.76443945f) + 0.05831938f));
-  }
-  return s * (a * (0.43157974f * a2 + 1.0f) / (a2 * (0.05831938f * a2 + 0.76443945f) + 1.0f));
+  const float a = std::fabs(v);
+  const float s = v < 0.0f ? -1.0f : 1.0f;
+  const float a2 = a * a;
+  // Both forms are written as offset + num / den and the operands selected,
+  // so that the loop needs no branch on the input (0 + x is exact).
+  const bool inner = ((floatBits(a) >> 23) & 0xFF) == 127;
+  const float num = inner ? a * (-a2 - 0.431597974f) : a * (0.43157974f * a2 + 1.0f);
+  const float den =
+      inner ? a2 * (a2 + 0.76443945f) + 0.05831938f : a2 * (0.05831938f * a2 + 0.76443945f) + 1.0f;
+  const float offset = inner ? kHalfPi : 0.0f;
+  return s * (offset + num / den);
 }
 
 }  // namespace synth
