@@ -70,9 +70,10 @@ void Synth::computeFrame() {
   renderMaster(n);
 }
 
-// The same steps as Voice::render for every voice of a channel, each step
-// over all of them before the next, so that the filters and DC blockers can
-// run four voices per loop. The voices are summed in index order as before.
+// The same steps as Voice::render up to the DC blocker for a set of voices,
+// each step over all of them before the next, so that the filters and DC
+// blockers run several voices per loop. Summing into the channel stays in
+// renderChannels, in voice index order.
 void Synth::renderVoices(const int* list, int count, int n) {
   FilterJob jobs[kVoiceCount];
   int jobCount = 0;
@@ -110,24 +111,45 @@ void Synth::renderVoices(const int* list, int count, int n) {
     buffers[k] = voiceBuffer_[v];
   }
   renderDcBlockers(blockers, buffers, count, n, rates_.dcCoefficient);
-  for (int k = 0; k < count; ++k) voices_[list[k]].addTo(channelBuffer_, voiceBuffer_[list[k]], n);
 }
+
+namespace {
+// Aux-bus oscillators read what lower channels sent in this frame, so their
+// voices can only run when their own channel's turn comes.
+bool readsAuxBus(const Voice& v) {
+  for (const Oscillator& o : v.oscillators) {
+    if ((o.mode & 7) >= kOscAuxA) return true;
+  }
+  return false;
+}
+}  // namespace
 
 void Synth::renderChannels(int n) {
   const ChannelBuses buses{mainMix_, reverbSend_, delaySend_, auxA_, auxB_, detectorLevels_};
+  int early[kVoiceCount];
+  int earlyCount = 0;
+  for (int v = 0; v < kVoiceCount; ++v) {
+    if (voiceChannel_[v] >= 0 && !readsAuxBus(voices_[v])) early[earlyCount++] = v;
+  }
+  renderVoices(early, earlyCount, n);
+
   for (int c = 0; c < kChannelCount; ++c) {
-    int list[kVoiceCount];
-    int count = 0;
+    int list[kVoiceCount], late[kVoiceCount];
+    int count = 0, lateCount = 0;
     for (int v = 0; v < kVoiceCount; ++v) {
-      if (voiceChannel_[v] == c) list[count++] = v;
+      if (voiceChannel_[v] != c) continue;
+      list[count++] = v;
+      if (readsAuxBus(voices_[v])) late[lateCount++] = v;
     }
     if (count == 0) {
       // A silent channel's effects stand still; only its meter drops.
       meters_[c].clear();
       continue;
     }
+    renderVoices(late, lateCount, n);
     std::fill(channelBuffer_, channelBuffer_ + 2 * n, 0.0f);
-    renderVoices(list, count, n);
+    for (int k = 0; k < count; ++k)
+      voices_[list[k]].addTo(channelBuffer_, voiceBuffer_[list[k]], n);
     if (c == kSpeechChannel) speech_.render(channelBuffer_, n);
     channels_[c].process(channelBuffer_, n, buses, rates_);
     meters_[c].measure(channelBuffer_, n);

@@ -1,4 +1,4 @@
-// Four-lane versions of the voice filter and DC blocker loops.
+// Multi-lane versions of the voice filter and DC blocker loops.
 #include "sound/voice_batch.h"
 
 #include <algorithm>
@@ -7,8 +7,10 @@ namespace synth {
 
 namespace {
 
-typedef float F4 __attribute__((vector_size(16)));
-constexpr int kLanes = 4;
+// Eight lanes: on plain SSE2 the compiler issues each operation as two
+// independent four-wide halves, which hides the recursions' latency further.
+typedef float F4 __attribute__((vector_size(32)));
+constexpr int kLanes = 8;
 
 struct Lanes {
   const float* in[kLanes];
@@ -33,28 +35,31 @@ struct Lanes {
     }
   }
 
-  F4 load(int i) const { return F4{in[0][i], in[1][i], in[2][i], in[3][i]}; }
-  void store(int i, F4 y) const {
-    out[0][i] = y[0];
-    out[1][i] = y[1];
-    out[2][i] = y[2];
-    out[3][i] = y[3];
+  // Out-parameters rather than vector results keep the calling convention
+  // out of the picture (no 32-byte registers without AVX).
+  void load(int i, F4& x) const {
+    for (int l = 0; l < kLanes; ++l) x[l] = in[l][i];
+  }
+  void store(int i, const F4& y) const {
+    for (int l = 0; l < kLanes; ++l) out[l][i] = y[l];
   }
   template <typename Field>
-  F4 gather(Field field) const {
-    return F4{field(*filter[0]), field(*filter[1]), field(*filter[2]), field(*filter[3])};
+  void gather(F4& v, Field field) const {
+    for (int l = 0; l < kLanes; ++l) v[l] = field(*filter[l]);
   }
 };
 
 template <int Mode>
 void stateVariable4(const Lanes& l, int n) {
-  const F4 eps = {kEpsilon, kEpsilon, kEpsilon, kEpsilon};
-  const F4 fc = l.gather([](const VoiceFilter& f) { return f.f; });
-  const F4 dc = l.gather([](const VoiceFilter& f) { return f.d; });
-  F4 lo = l.gather([](const VoiceFilter& f) { return f.low; });
-  F4 bp = l.gather([](const VoiceFilter& f) { return f.band; });
+  const F4 eps = F4{} + kEpsilon;
+  F4 fc, dc, lo, bp, x;
+  l.gather(fc, [](const VoiceFilter& f) { return f.f; });
+  l.gather(dc, [](const VoiceFilter& f) { return f.d; });
+  l.gather(lo, [](const VoiceFilter& f) { return f.low; });
+  l.gather(bp, [](const VoiceFilter& f) { return f.band; });
   for (int i = 0; i < n; ++i) {
-    const F4 x = l.load(i) + eps;
+    l.load(i, x);
+    x += eps;
     lo += bp * fc - eps;
     F4 hp = x - bp * dc - lo;
     bp += hp * fc;
@@ -82,16 +87,16 @@ void stateVariable4(const Lanes& l, int n) {
 }
 
 void ladder4(const Lanes& l, int n, bool highPass) {
-  const F4 eps = {kEpsilon, kEpsilon, kEpsilon, kEpsilon};
-  const F4 sixth = {6.0f, 6.0f, 6.0f, 6.0f};
-  const F4 p = l.gather([](const VoiceFilter& f) { return f.p; });
-  const F4 k = l.gather([](const VoiceFilter& f) { return f.k; });
-  const F4 q = l.gather([](const VoiceFilter& f) { return f.q; });
-  F4 s[5];
-  for (int j = 0; j < 5; ++j) s[j] = l.gather([j](const VoiceFilter& f) { return f.s[j]; });
+  const F4 eps = F4{} + kEpsilon;
+  const F4 sixth = F4{} + 6.0f;
+  F4 p, k, q, x, s[5];
+  l.gather(p, [](const VoiceFilter& f) { return f.p; });
+  l.gather(k, [](const VoiceFilter& f) { return f.k; });
+  l.gather(q, [](const VoiceFilter& f) { return f.q; });
+  for (int j = 0; j < 5; ++j) l.gather(s[j], [j](const VoiceFilter& f) { return f.s[j]; });
   for (int i = 0; i < n; ++i) {
-    const F4 x = l.load(i);
-    F4 y = {0, 0, 0, 0};
+    l.load(i, x);
+    F4 y = {};
     for (int step = 0; step < 2; ++step) {
       const F4 u = x + eps - q * s[4];
       const F4 h1 = p * (u + s[0]) + k * s[1];
@@ -163,8 +168,8 @@ void renderFilterJobs(FilterJob* jobs, int count, int n) {
 
 void renderDcBlockers(DcBlocker* const* blockers, float* const* buffers, int count, int n,
                       float coefficient) {
-  const F4 eps = {kEpsilon, kEpsilon, kEpsilon, kEpsilon};
-  const F4 c = {coefficient, coefficient, coefficient, coefficient};
+  const F4 eps = F4{} + kEpsilon;
+  const F4 c = F4{} + coefficient;
   float discard[kMaxFrameSize] = {};
   for (int first = 0; first < count; first += kLanes) {
     const int used = std::min(kLanes, count - first);
@@ -175,10 +180,11 @@ void renderDcBlockers(DcBlocker* const* blockers, float* const* buffers, int cou
       dc[l] = l < used ? blockers[first + l] : &spare;
       buf[l] = l < used ? buffers[first + l] : discard;
     }
-    F4 px = {dc[0]->x1, dc[1]->x1, dc[2]->x1, dc[3]->x1};
-    F4 py = {dc[0]->y1, dc[1]->y1, dc[2]->y1, dc[3]->y1};
+    F4 px, py;
+    for (int l = 0; l < kLanes; ++l) px[l] = dc[l]->x1, py[l] = dc[l]->y1;
     for (int i = 0; i < n; ++i) {
-      const F4 x = {buf[0][i], buf[1][i], buf[2][i], buf[3][i]};
+      F4 x;
+      for (int l = 0; l < kLanes; ++l) x[l] = buf[l][i];
       const F4 y = ((x - px + c * py) + eps) - eps;
       px = x;
       py = y;

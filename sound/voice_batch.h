@@ -1,8 +1,8 @@
 // Runs the latency-bound per-sample recursions of several voices side by
-// side: up to four voice filters of one mode, or four DC blockers, share one
-// loop with one voice per vector lane. Each lane does exactly the scalar
+// side: up to eight voice filters of one mode, or eight DC blockers, share
+// one loop with one voice per vector lane. Each lane does exactly the scalar
 // arithmetic of its own module, so the samples are bit-identical to
-// rendering the voices one after another; the gain is that four independent
+// rendering the voices one after another; the gain is that eight independent
 // recursions keep the processor busy where one leaves it waiting.
 #pragma once
 

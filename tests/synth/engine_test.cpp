@@ -263,3 +263,24 @@ TEST(Engine, InjectedSeedsReachTheSampleAndHoldLfo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Engine, AuxBusCarriesALowerChannelIntoAnAuxOscillator) {
+  PatchBuilder sender = synthtest::organ(3);
+  sender.set("channel.auxA.send", 127).set("channel.volume", 0);  // heard only through the bus
+  PatchBuilder receiver = synthtest::organ(6);                    // osc1 reads aux bus A
+  TestSynth t;
+  t.start({sender, receiver});
+  t.events({0xC1, 1, 0x91, 60, 100});
+  const double alone = synthtest::rms(t.render(4410));
+  t.events({0x90, 72, 100});
+  t.render(4410);
+  const std::vector<float> both = t.render(8192);
+  EXPECT_LT(alone, 1e-3);
+  EXPECT_GT(synthtest::rms(both), 0.05);
+  // What sounds is the sender's pitch (note 72, 261.6 Hz).
+  EXPECT_GT(synthtest::toneAmplitude(synthtest::leftOf(both), 261.6256), 0.05);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "sound/dc_blocker.h"
 #include "sound/shaper.h"
+#include "sound/voice_batch.h"
 #include "sound/voice_filter.h"
 
 using synth::RateConstants;
@@ -217,6 +218,60 @@ TEST(DcBlocker, RemovesDcAndSettlesFarBelowAudibility) {
   // there instead of letting it run through the denormals.
   EXPECT_LT(std::fabs(x[88199]), 1e-9f);
   EXPECT_TRUE(x[88199] == 0.0f || std::fabs(x[88199]) >= 1e-13f);
+}
+
+}  // namespace
+
+namespace {
+
+// The multi-lane loops must give exactly the samples of one filter at a time,
+// whatever the mix of modes, coefficients and job counts.
+TEST(VoiceBatch, MatchesFilteringOneVoiceAtATime) {
+  for (int count : {1, 3, 8, 11}) {
+    std::vector<VoiceFilter> batched(count), single(count);
+    std::vector<std::vector<float>> in(count), outBatch(count), outSingle(count);
+    std::vector<synth::FilterJob> jobs(count);
+    for (int j = 0; j < count; ++j) {
+      const int mode = (j * 3 + count) % 8;
+      batched[j].reset();
+      batched[j].set(float(mode), float(30 + 9 * j), float(10 + 7 * j % 90), kRates);
+      batched[j].low = 0.01f * j;  // carry some state in
+      batched[j].s[4] = -0.02f * j;
+      single[j] = batched[j];
+      in[j] = sine(110.0 * (j + 1), 128, 0.4f);
+      outBatch[j].assign(128, 0.0f);
+      outSingle[j].assign(128, 0.0f);
+      jobs[j] = synth::FilterJob{&batched[j], in[j].data(), outBatch[j].data()};
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+      synth::renderFilterJobs(jobs.data(), count, 128);
+      for (int j = 0; j < count; ++j) single[j].render(in[j].data(), outSingle[j].data(), 128);
+      for (int j = 0; j < count; ++j) {
+        ASSERT_EQ(outBatch[j], outSingle[j]) << "count " << count << " job " << j;
+      }
+    }
+  }
+}
+
+TEST(VoiceBatch, DcBlockersMatchOneAtATime) {
+  const int count = 9;
+  std::vector<synth::DcBlocker> batched(count), single(count);
+  std::vector<std::vector<float>> a(count), b(count);
+  std::vector<synth::DcBlocker*> pointers(count);
+  std::vector<float*> buffers(count);
+  for (int j = 0; j < count; ++j) {
+    a[j] = sine(50.0 * (j + 1), 200, 0.5f);
+    for (float& v : a[j]) v += 0.1f * j;
+    b[j] = a[j];
+    pointers[j] = &batched[j];
+    buffers[j] = a[j].data();
+  }
+  synth::renderDcBlockers(pointers.data(), buffers.data(), count, 200, kRates.dcCoefficient);
+  for (int j = 0; j < count; ++j) {
+    single[j].render(b[j].data(), b[j].data(), 200, kRates.dcCoefficient);
+    EXPECT_EQ(a[j], b[j]) << j;
+    EXPECT_EQ(batched[j].y1, single[j].y1);
+  }
 }
 
 }  // namespace
