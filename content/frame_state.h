@@ -13,8 +13,8 @@ struct DisplayConfig {
   int32_t targetWidth = 800;   // off-screen targets the scenes render into
   int32_t targetHeight = 450;  // shown letterboxed in the window
   uint8_t fullscreen = 1;
-  uint8_t postProcess = 1;     // velocity pass plus motion blur and bloom; 0 = plain copy
-  float fieldOfView = 60.0f;   // vertical, degrees; changed by the show script
+  uint8_t postProcess = 1;    // velocity pass plus motion blur and bloom; 0 = plain copy
+  float fieldOfView = 60.0f;  // vertical, degrees; changed by the show script
   double timeOffset = static_cast<double>(-0.58f);  // T0, added to many event times
 };
 

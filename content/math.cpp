@@ -3,7 +3,9 @@
 
 #include <cmath>
 
-void Vec4::length() { w = std::sqrt(x * x + y * y + z * z); }
+void Vec4::length() {
+  w = std::sqrt(x * x + y * y + z * z);
+}
 
 void Vec4::normalize() {
   length();

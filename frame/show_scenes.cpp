@@ -15,13 +15,15 @@ void updateScenes(std::initializer_list<Scene*> scenes, double t, double dt) {
     if (scene && scene->active) scene->update(t, dt);
 }
 
-int initShowScenes() { return 0; }
+int initShowScenes() {
+  return 0;
+}
 void runShowScripts() {}
 void runShowFrameEvents(double, double) {}
 
 void updateShowScenes(double t, double dt) {
   const ShowScenes& s = showScenes;
-  updateScenes({s.torus, s.boxDrop, s.logo, s.floor, s.flares1, s.flares2, s.textOverlay,
-                s.titleLogo},
-               t, dt);
+  updateScenes(
+      {s.torus, s.boxDrop, s.logo, s.floor, s.flares1, s.flares2, s.textOverlay, s.titleLogo}, t,
+      dt);
 }

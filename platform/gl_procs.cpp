@@ -1,8 +1,8 @@
 // GL procedure addresses, answered only for what the current context offers.
 #include "platform/gl_procs.h"
 
-#include <SDL.h>
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include <cstdio>
 #include <cstring>

@@ -82,8 +82,8 @@ bool createGlWindow(const char* caption, int width, int height, bool fullscreen)
   }
   requestContextAttributes();
   // The window starts hidden at (0, 0) so a refused mode never flashes a frame.
-  state.window = SDL_CreateWindow(caption, 0, 0, width, height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  state.window =
+      SDL_CreateWindow(caption, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!state.window) {
     killGlWindow();
     return false;
@@ -135,4 +135,6 @@ void glWindowSize(int* width, int* height) {
   if (state.window) SDL_GL_GetDrawableSize(state.window, width, height);
 }
 
-bool glWindowIsFullscreen() { return state.window && state.fullscreen; }
+bool glWindowIsFullscreen() {
+  return state.window && state.fullscreen;
+}

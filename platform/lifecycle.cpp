@@ -3,4 +3,6 @@
 
 #include <SDL.h>
 
-void shutdownPlatform() { SDL_Quit(); }
+void shutdownPlatform() {
+  SDL_Quit();
+}

@@ -13,9 +13,9 @@ const char* const kGlEntryPointNames[kGlEntryPointCount] = {
 
 bool loadGlEntryPoints() {
   void* address = nullptr;
-#define VANTOBEL_GL_FETCH(member, name, type)              \
-  address = platformGlProcAddress(name);                   \
-  if (!address) return false;                              \
+#define VANTOBEL_GL_FETCH(member, name, type) \
+  address = platformGlProcAddress(name);      \
+  if (!address) return false;                 \
   gl.member = reinterpret_cast<type>(address);
   VANTOBEL_GL_ENTRY_POINTS(VANTOBEL_GL_FETCH)
 #undef VANTOBEL_GL_FETCH

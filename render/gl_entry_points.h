@@ -14,6 +14,7 @@ typedef void(APIENTRYP VantobelMultiTexCoord2fProc)(GLenum target, GLfloat s, GL
 typedef void(APIENTRYP VantobelClientActiveTextureProc)(GLenum texture);
 
 // X(member, GL name, pointer type), in fetch order.
+// clang-format off
 #define VANTOBEL_GL_ENTRY_POINTS(X)                                                     \
   X(IsRenderbufferEXT, "glIsRenderbufferEXT", PFNGLISRENDERBUFFEREXTPROC)               \
   X(BindRenderbufferEXT, "glBindRenderbufferEXT", PFNGLBINDRENDERBUFFEREXTPROC)         \
@@ -71,6 +72,7 @@ typedef void(APIENTRYP VantobelClientActiveTextureProc)(GLenum texture);
   X(Uniform4fv, "glUniform4fv", PFNGLUNIFORM4FVPROC)                                    \
   X(UniformMatrix3fv, "glUniformMatrix3fv", PFNGLUNIFORMMATRIX3FVPROC)                  \
   X(UniformMatrix4fv, "glUniformMatrix4fv", PFNGLUNIFORMMATRIX4FVPROC)
+// clang-format on
 
 struct GlEntryPoints {
 #define VANTOBEL_GL_MEMBER(member, name, type) type member = nullptr;

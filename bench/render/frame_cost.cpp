@@ -34,8 +34,7 @@ double milliseconds(std::chrono::steady_clock::duration d) {
 
 int main() {
   mountTextArchive(shaderArchive.bytes, shaderArchive.size);
-  if (!createGlWindow("frame_cost", displayConfig.windowWidth, displayConfig.windowHeight,
-                      false) ||
+  if (!createGlWindow("frame_cost", displayConfig.windowWidth, displayConfig.windowHeight, false) ||
       !loadGlEntryPoints()) {
     std::fprintf(stderr, "frame_cost: needs an X display with GL 2.0 and FBOs\n");
     return 1;

@@ -54,7 +54,9 @@ int ChildProcess::wait(double timeoutSeconds) {
   return -1;
 }
 
-bool ChildProcess::running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+bool ChildProcess::running() {
+  return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0;
+}
 
 void ChildProcess::signal(int sig) {
   if (pid > 0) kill(pid, sig);
@@ -75,4 +77,6 @@ ChildProcess::~ChildProcess() {
   if (!stderrPath.empty()) unlink(stderrPath.c_str());
 }
 
-bool runCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
+bool runCommand(const std::string& command) {
+  return std::system(command.c_str()) == 0;
+}

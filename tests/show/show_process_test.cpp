@@ -24,12 +24,14 @@ const char kRefusedMode[] = "The Requested Fullscreen Mode Is Not Supported By";
 // The screen the show's full-screen mode fits exactly.
 const char kShowScreen[] = "800x600x24";
 
-void sleepSeconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+void sleepSeconds(double s) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(s));
+}
 
 // The X id of the first top-level window with this exact title, or "".
 std::string findWindow(const std::string& disp, const std::string& title) {
-  std::string cmd = "DISPLAY=" + disp + " xwininfo -root -tree | awk '/\"" + title +
-                    "\"/{print $1; exit}'";
+  std::string cmd =
+      "DISPLAY=" + disp + " xwininfo -root -tree | awk '/\"" + title + "\"/{print $1; exit}'";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return "";
   char buf[64] = {};
@@ -65,8 +67,8 @@ class PrivateXServer {
     if (pid_ == 0) {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -136,8 +138,8 @@ TEST(ShowProcess, RefusedModeAnsweredNoEndsWithGlSupportMessage) {
   PrivateXServer x("1024x768x24");
   ASSERT_FALSE(x.name().empty());
   ChildProcess show;
-  ASSERT_TRUE(show.start(kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy",
-                                 "VANTOBEL_ASSUME_ANSWER=no"}));
+  ASSERT_TRUE(show.start(
+      kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "VANTOBEL_ASSUME_ANSWER=no"}));
   // The GL-support box follows; close it as the user would.
   std::string box = waitForWindow(x.name(), "ERROR");
   ASSERT_FALSE(box.empty()) << show.stderrText();
@@ -152,14 +154,14 @@ TEST(ShowProcess, RefusedModeAnsweredYesRunsInAnOrdinaryWindow) {
   PrivateXServer x("1024x768x24");
   ASSERT_FALSE(x.name().empty());
   ChildProcess show;
-  ASSERT_TRUE(show.start(kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy",
-                                 "VANTOBEL_ASSUME_ANSWER=yes"}));
+  ASSERT_TRUE(show.start(
+      kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "VANTOBEL_ASSUME_ANSWER=yes"}));
   ASSERT_FALSE(waitForWindow(x.name(), "Vantobel").empty());
   sleepSeconds(1.0);
   ASSERT_TRUE(show.running()) << show.stderrText();
   std::string geometry = "DISPLAY=" + x.name() +
-                         " xwininfo -name Vantobel | grep -q 'Width: 800' && DISPLAY=" +
-                         x.name() + " xwininfo -name Vantobel | grep -q 'Height: 600'";
+                         " xwininfo -name Vantobel | grep -q 'Width: 800' && DISPLAY=" + x.name() +
+                         " xwininfo -name Vantobel | grep -q 'Height: 600'";
   EXPECT_TRUE(runCommand(geometry)) << "client area must be 800x600";
   EXPECT_NE(show.stderrText().find(kRefusedMode), std::string::npos);
   show.signal(SIGTERM);
@@ -172,8 +174,7 @@ TEST(ShowProcessLong, EndsByItselfAfterTheShow) {
   ChildProcess show;
   ASSERT_TRUE(show.start(kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"}));
   int code = show.wait(240);
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   EXPECT_EQ(code, 0) << show.stderrText();
   EXPECT_GT(seconds, 156.0);
 }
