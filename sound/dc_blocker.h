@@ -25,14 +25,23 @@ struct DcBlocker {
   }
 };
 
-// Both sides of an interleaved stereo buffer, each with its own state.
+// Both sides of an interleaved stereo buffer, each with its own state. One
+// loop carries both recursions so that each hides the other's latency.
 struct StereoDcBlocker {
   DcBlocker side[2];
 
   void reset() { side[0].reset(), side[1].reset(); }
   void render(float* interleaved, int n, float coefficient) {
-    side[0].render(interleaved, interleaved, n, coefficient, 2);
-    side[1].render(interleaved + 1, interleaved + 1, n, coefficient, 2);
+    float lx = side[0].x1, ly = side[0].y1, rx = side[1].x1, ry = side[1].y1;
+    for (int i = 0; i < n; ++i) {
+      const float l = interleaved[2 * i], r = interleaved[2 * i + 1];
+      const float yl = ((l - lx + coefficient * ly) + kEpsilon) - kEpsilon;
+      const float yr = ((r - rx + coefficient * ry) + kEpsilon) - kEpsilon;
+      lx = l, ly = yl, rx = r, ry = yr;
+      interleaved[2 * i] = yl;
+      interleaved[2 * i + 1] = yr;
+    }
+    side[0].x1 = lx, side[0].y1 = ly, side[1].x1 = rx, side[1].y1 = ry;
   }
 };
 

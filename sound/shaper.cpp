@@ -3,6 +3,7 @@
 #include "sound/shaper.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace synth {
 
@@ -56,6 +57,33 @@ inline float crush(float x, float scale, int32_t step, uint32_t mask) {
   return static_cast<float>(k) / 32768.0f;
 }
 
+// atanApprox four samples at a time, with the same operations per lane.
+void overdrive(const float* in, float* out, int count, float gain, float bias, float outGain) {
+  typedef float F4 __attribute__((vector_size(16)));
+  typedef int32_t I4 __attribute__((vector_size(16)));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    F4 x;
+    std::memcpy(&x, in + i, sizeof x);
+    const F4 v = x * gain + bias;
+    I4 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const I4 magnitudeBits = bits & 0x7FFFFFFF;
+    F4 a;
+    std::memcpy(&a, &magnitudeBits, sizeof a);
+    const F4 a2 = a * a;
+    const I4 inner = ((magnitudeBits >> 23) & 0xFF) == 127;
+    const F4 num = inner ? a * (-a2 - 0.431597974f) : a * (0.43157974f * a2 + 1.0f);
+    const F4 den = inner ? a2 * (a2 + 0.76443945f) + 0.05831938f
+                         : a2 * (0.05831938f * a2 + 0.76443945f) + 1.0f;
+    const F4 offset = inner ? F4{} + kHalfPi : F4{};
+    const F4 s = v < 0.0f ? F4{} - 1.0f : F4{} + 1.0f;
+    const F4 y = s * (offset + num / den) * outGain;
+    std::memcpy(out + i, &y, sizeof y);
+  }
+  for (; i < count; ++i) out[i] = atanApprox(in[i] * gain + bias) * outGain;
+}
+
 // Modes 0-3 map each sample on its own; `stride` walks one or both sides.
 // Returns false for modes that are not plain mappings.
 bool mapSamples(const Shaper& sh, const float* in, float* out, int count) {
@@ -64,9 +92,7 @@ bool mapSamples(const Shaper& sh, const float* in, float* out, int count) {
       if (in != out) std::copy(in, in + count, out);
       return true;
     case kShaperOverdrive:
-      for (int i = 0; i < count; ++i) {
-        out[i] = atanApprox(in[i] * sh.inputGain + sh.bias) * sh.outputGain;
-      }
+      overdrive(in, out, count, sh.inputGain, sh.bias, sh.outputGain);
       return true;
     case kShaperClip:
       for (int i = 0; i < count; ++i) {

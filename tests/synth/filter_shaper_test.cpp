@@ -156,6 +156,16 @@ TEST(Shaper, OverdriveUsesTheApproximationScaledByTheExactArctangent) {
   }
 }
 
+TEST(Shaper, OverdriveBlocksMatchTheOneSampleMapping) {
+  Shaper s = makeShaper(1, 45, 100, 80);  // gain 2^(13/16), some bias
+  std::vector<float> in(1001), out(1001);
+  for (int i = 0; i < 1001; ++i) in[i] = -3.0f + 6.0f * float(i) / 1000.0f;  // crosses 1, 2, 3
+  s.renderMono(in.data(), out.data(), 1001);
+  for (int i = 0; i < 1001; ++i) {
+    ASSERT_EQ(out[i], synth::atanApprox(in[i] * s.inputGain + s.bias) * s.outputGain) << in[i];
+  }
+}
+
 TEST(Shaper, ClipBitCrusherAndDecimator) {
   Shaper clip = makeShaper(2, 48, 64, 64);  // input gain 2, output 0.5
   const float in[4] = {0.1f, 0.6f, -2.0f, 0.0f};
