@@ -65,8 +65,8 @@ bool triangulate(int count, const uint32_t* indices, const Vec4* positions, uint
                  std::unique_ptr<uint32_t[]>* triangles) {
   *triangleCount = 0;
   triangles->reset(new uint32_t[3 * (count > 1 ? count - 1 : 1)]);
-  if (count < 3) return true;                                // nothing to cut
-  if (count > kMaxPolygonPoints) count = kMaxPolygonPoints;  // outside what the meshes need
+  if (count < 3) return true;                   // nothing to cut
+  if (count > kMaxPolygonPoints) return false;  // beyond the projected polygon's storage
 
   const int axis =
       dominantAxis(faceNormal(positions[indices[0]], positions[indices[1]], positions[indices[2]]));

@@ -22,5 +22,6 @@ constexpr int kMaxPolygonPoints = 16;
 // each, room for count - 1) go to *triangles; their winding follows the
 // working list, so callers that care fix it against their normals. False when
 // the polygon could not be finished; the triangles found so far are valid.
+// A polygon of more than kMaxPolygonPoints corners is not cut at all (false).
 bool triangulate(int count, const uint32_t* indices, const Vec4* positions, uint32_t* triangleCount,
                  std::unique_ptr<uint32_t[]>* triangles);

@@ -131,3 +131,17 @@ TEST(Triangulate, FewerThanThreeCornersGiveNothing) {
   EXPECT_TRUE(t.finished);
   EXPECT_TRUE(t.tris.empty());
 }
+
+TEST(Triangulate, PolygonsBeyondSixteenCornersAreRefused) {
+  std::vector<Vec4> circle;
+  for (int i = 0; i < 17; ++i) {
+    const float a = 6.2831853f * i / 17;
+    circle.push_back(Vec4(std::cos(a), 0, std::sin(a), 1));
+  }
+  EXPECT_FALSE(run(circle).finished);
+  EXPECT_TRUE(run(circle).tris.empty());
+  circle.resize(16);
+  const Triangulation t = run(circle);
+  EXPECT_TRUE(t.finished);
+  EXPECT_EQ(t.tris.size(), 3u * 14);
+}
