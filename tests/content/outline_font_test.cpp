@@ -89,6 +89,15 @@ TEST_F(FontTest, ArialIsABoldMetricCompatibleFace) {
   EXPECT_NEAR(arialPolygons.metrics[static_cast<int>(' ')].cellIncX, 0.278, 0.002);
 }
 
+TEST_F(FontTest, UnknownFaceFallsBackToABoldSansFace) {
+  // Warns on standard error and stands in with fontconfig's bold sans face.
+  OutlineFace* face = openOutlineFace("Vantobel Test No Such Face");
+  ASSERT_TRUE(face);
+  EXPECT_STRNE(outlineFaceFamily(face), "");
+  EXPECT_TRUE(outlineFaceHasChar(face, 'W'));
+  EXPECT_EQ(openOutlineFace("vantobel test no such face"), face);  // names ignore case
+}
+
 TEST_F(FontTest, MetricsArePlausibleInEmUnits) {
   for (const OutlineFont* f : {&arialPolygons, &arialLines}) {
     const GlyphOutlineMetrics& w = f->metrics[static_cast<int>('W')];
