@@ -7,10 +7,12 @@ namespace synth {
 
 namespace {
 
-// Eight lanes: on plain SSE2 the compiler issues each operation as two
-// independent four-wide halves, which hides the recursions' latency further.
-typedef float F4 __attribute__((vector_size(32)));
-constexpr int kLanes = 8;
+// Sixteen lanes: on plain SSE2 the compiler issues each operation as four
+// independent four-wide quarters, enough to cover the recursions' latency
+// (the state-variable loop is a chain of ten dependent operations per
+// sample). Wider groups spill more registers than they win.
+typedef float F4 __attribute__((vector_size(64)));
+constexpr int kLanes = 16;
 
 struct Lanes {
   const float* in[kLanes];

@@ -1,8 +1,8 @@
 // Runs the latency-bound per-sample recursions of several voices side by
-// side: up to eight voice filters of one mode, or eight DC blockers, share
+// side: up to sixteen voice filters of one mode, or sixteen DC blockers, share
 // one loop with one voice per vector lane. Each lane does exactly the scalar
 // arithmetic of its own module, so the samples are bit-identical to
-// rendering the voices one after another; the gain is that eight independent
+// rendering the voices one after another; the gain is that sixteen independent
 // recursions keep the processor busy where one leaves it waiting.
 #pragma once
 

@@ -235,16 +235,17 @@ TEST(DcBlocker, RemovesDcAndSettlesFarBelowAudibility) {
 namespace {
 
 // The multi-lane loops must give exactly the samples of one filter at a time,
-// whatever the mix of modes, coefficients and job counts.
+// whatever the mix of modes, coefficients and job counts; 37 jobs of two
+// modes fill several lane groups of one mode and leave a ragged last one.
 TEST(VoiceBatch, MatchesFilteringOneVoiceAtATime) {
-  for (int count : {1, 3, 8, 11}) {
+  for (int count : {1, 3, 8, 11, 37}) {
     std::vector<VoiceFilter> batched(count), single(count);
     std::vector<std::vector<float>> in(count), outBatch(count), outSingle(count);
     std::vector<synth::FilterJob> jobs(count);
     for (int j = 0; j < count; ++j) {
-      const int mode = (j * 3 + count) % 8;
+      const int mode = count < 16 ? (j * 3 + count) % 8 : (j % 3 == 0 ? 6 : 1);
       batched[j].reset();
-      batched[j].set(float(mode), float(30 + 9 * j), float(10 + 7 * j % 90), kRates);
+      batched[j].set(float(mode), float(30 + 9 * (j % 11)), float(10 + 7 * j % 90), kRates);
       batched[j].low = 0.01f * j;  // carry some state in
       batched[j].s[4] = -0.02f * j;
       single[j] = batched[j];
@@ -264,7 +265,7 @@ TEST(VoiceBatch, MatchesFilteringOneVoiceAtATime) {
 }
 
 TEST(VoiceBatch, DcBlockersMatchOneAtATime) {
-  const int count = 9;
+  const int count = 19;  // one full lane group and a ragged one
   std::vector<synth::DcBlocker> batched(count), single(count);
   std::vector<std::vector<float>> a(count), b(count);
   std::vector<synth::DcBlocker*> pointers(count);
