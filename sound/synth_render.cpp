@@ -77,8 +77,22 @@ void Synth::computeFrame() {
 void Synth::renderVoices(const int* list, int count, int n) {
   FilterJob jobs[kVoiceCount];
   int jobCount = 0;
-  for (int k = 0; k < count; ++k) {
-    voices_[list[k]].renderOscillators(voiceBuffer_[list[k]], n, auxA_, auxB_);
+  // Oscillator by oscillator across the voices, so that each voice buffer
+  // still sums its oscillators in their own order while the noise
+  // generators of all voices share one lane loop.
+  for (int k = 0; k < count; ++k) std::fill(voiceBuffer_[list[k]], voiceBuffer_[list[k]] + n, 0.0f);
+  for (int slot = 0; slot < 3; ++slot) {
+    NoiseJob noise[kVoiceCount];
+    int noiseCount = 0;
+    for (int k = 0; k < count; ++k) {
+      Oscillator& o = voices_[list[k]].oscillators[slot];
+      if ((o.mode & 7) == kOscNoise) {
+        noise[noiseCount++] = NoiseJob{&o, voiceBuffer_[list[k]]};
+      } else {
+        o.render(voiceBuffer_[list[k]], n, auxA_, auxB_);
+      }
+    }
+    renderNoiseJobs(noise, noiseCount, n);
   }
   for (int k = 0; k < count; ++k) {
     const int v = list[k];

@@ -12,6 +12,8 @@ namespace {
 // (the state-variable loop is a chain of ten dependent operations per
 // sample). Wider groups spill more registers than they win.
 typedef float F4 __attribute__((vector_size(64)));
+typedef uint32_t U4 __attribute__((vector_size(64)));
+typedef int32_t I4 __attribute__((vector_size(64)));
 constexpr int kLanes = 16;
 
 struct Lanes {
@@ -165,6 +167,49 @@ void renderFilterJobs(FilterJob* jobs, int count, int n) {
       if ((jobs[j].filter->mode & 7) == mode) byMode[m++] = jobs[j];
     }
     if (m > 0) renderGroup(byMode, m, n, mode);
+  }
+}
+
+void renderNoiseJobs(NoiseJob* jobs, int count, int n) {
+  float discard[kMaxFrameSize] = {};
+  for (int first = 0; first < count; first += kLanes) {
+    const int used = std::min(kLanes, count - first);
+    float* buf[kLanes];
+    U4 s;
+    F4 f, d, g, low, band;
+    I4 ring;
+    for (int l = 0; l < kLanes; ++l) {
+      // Spare lanes run a silent generator into the discard buffer.
+      const Oscillator spare;
+      const Oscillator& o = l < used ? *jobs[first + l].oscillator : spare;
+      buf[l] = l < used ? jobs[first + l].buffer : discard;
+      s[l] = o.seed;
+      f[l] = o.noiseCutoff;
+      d[l] = o.noiseDamping;
+      g[l] = o.gain;
+      low[l] = o.noiseLow;
+      band[l] = o.noiseBand;
+      ring[l] = (o.ring & 1) ? -1 : 0;
+    }
+    for (int i = 0; i < n; ++i) {
+      s = s * 0x0BB38435u + 0x3619636Bu;
+      const F4 r = (F4)((s >> 9) | 0x40000000u) - 3.0f;
+      low += band * f;
+      const F4 high = r - band * d - low;
+      band += high * f;
+      const F4 y = g * (band + d * (high + low));
+      F4 b;
+      for (int l = 0; l < kLanes; ++l) b[l] = buf[l][i];
+      b = ring ? b * y : b + y;
+      for (int l = 0; l < kLanes; ++l) buf[l][i] = b[l];
+    }
+    for (int l = 0; l < used; ++l) {
+      Oscillator& o = *jobs[first + l].oscillator;
+      o.seed = s[l];
+      o.noiseLow = low[l];
+      o.noiseBand = band[l];
+      o.phase += uint32_t(n) * o.increment;  // noise keeps the phase running
+    }
   }
 }
 

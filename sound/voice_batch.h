@@ -7,6 +7,7 @@
 #pragma once
 
 #include "sound/dc_blocker.h"
+#include "sound/oscillator.h"
 #include "sound/voice_filter.h"
 
 namespace synth {
@@ -21,6 +22,15 @@ struct FilterJob {
 // filter mode; their order does not matter since each touches only its own
 // filter and buffers.
 void renderFilterJobs(FilterJob* jobs, int count, int n);
+
+struct NoiseJob {
+  Oscillator* oscillator;  // in noise mode
+  float* buffer;           // the voice buffer it adds or rings into
+};
+
+// The noise oscillators' generator and filter, the same samples as
+// Oscillator::render in noise mode, over n samples (n ≤ kMaxFrameSize).
+void renderNoiseJobs(NoiseJob* jobs, int count, int n);
 
 // In place on each buffer with its own blocker.
 void renderDcBlockers(DcBlocker* const* blockers, float* const* buffers, int count, int n,
