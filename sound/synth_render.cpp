@@ -162,8 +162,11 @@ void Synth::renderChannels(int n) {
     }
     renderVoices(late, lateCount, n);
     std::fill(channelBuffer_, channelBuffer_ + 2 * n, 0.0f);
+    Voice* voices[kVoiceCount];
+    const float* buffers[kVoiceCount];
     for (int k = 0; k < count; ++k)
-      voices_[list[k]].addTo(channelBuffer_, voiceBuffer_[list[k]], n);
+      voices[k] = &voices_[list[k]], buffers[k] = voiceBuffer_[list[k]];
+    addVoicesTo(channelBuffer_, voices, buffers, count, n);
     if (c == kSpeechChannel) speech_.render(channelBuffer_, n);
     channels_[c].process(channelBuffer_, n, buses, rates_);
     meters_[c].measure(channelBuffer_, n);

@@ -213,6 +213,49 @@ void renderNoiseJobs(NoiseJob* jobs, int count, int n) {
   }
 }
 
+template <int K>
+void addVoices(float* channel, Voice* const* voices, const float* const* buffers, int n) {
+  float amp[K], step[K], left[K], right[K];
+  for (int k = 0; k < K; ++k) {
+    amp[k] = voices[k]->amplitude;
+    step[k] = voices[k]->amplitudeStep;
+    left[k] = voices[k]->panLeft;
+    right[k] = voices[k]->panRight;
+  }
+  for (int i = 0; i < n; ++i) {
+    float l = channel[2 * i], r = channel[2 * i + 1];
+    for (int k = 0; k < K; ++k) {
+      const float s = buffers[k][i] * amp[k];
+      amp[k] += step[k];
+      l += s * left[k] + kEpsilon;
+      r += s * right[k] + kEpsilon;
+    }
+    channel[2 * i] = l;
+    channel[2 * i + 1] = r;
+  }
+  for (int k = 0; k < K; ++k) voices[k]->amplitude = amp[k];
+}
+
+void addVoicesTo(float* channel, Voice* const* voices, const float* const* buffers, int count,
+                 int n) {
+  for (int first = 0; first < count; first += 4) {
+    switch (std::min(4, count - first)) {
+      case 1:
+        addVoices<1>(channel, voices + first, buffers + first, n);
+        break;
+      case 2:
+        addVoices<2>(channel, voices + first, buffers + first, n);
+        break;
+      case 3:
+        addVoices<3>(channel, voices + first, buffers + first, n);
+        break;
+      default:
+        addVoices<4>(channel, voices + first, buffers + first, n);
+        break;
+    }
+  }
+}
+
 void renderDcBlockers(DcBlocker* const* blockers, float* const* buffers, int count, int n,
                       float coefficient) {
   const F4 eps = F4{} + kEpsilon;

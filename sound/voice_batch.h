@@ -8,6 +8,7 @@
 
 #include "sound/dc_blocker.h"
 #include "sound/oscillator.h"
+#include "sound/voice.h"
 #include "sound/voice_filter.h"
 
 namespace synth {
@@ -31,6 +32,12 @@ struct NoiseJob {
 // The noise oscillators' generator and filter, the same samples as
 // Oscillator::render in noise mode, over n samples (n ≤ kMaxFrameSize).
 void renderNoiseJobs(NoiseJob* jobs, int count, int n);
+
+// Voice::addTo for each voice in list order, into one interleaved stereo
+// channel buffer: the same sums in the same order, but up to four voices per
+// pass so that their amplitude ramps run side by side.
+void addVoicesTo(float* channel, Voice* const* voices, const float* const* buffers, int count,
+                 int n);
 
 // In place on each buffer with its own blocker.
 void renderDcBlockers(DcBlocker* const* blockers, float* const* buffers, int count, int n,

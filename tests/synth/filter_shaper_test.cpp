@@ -7,6 +7,7 @@
 
 #include "sound/dc_blocker.h"
 #include "sound/shaper.h"
+#include "sound/voice.h"
 #include "sound/voice_batch.h"
 #include "sound/voice_filter.h"
 
@@ -282,6 +283,35 @@ TEST(VoiceBatch, DcBlockersMatchOneAtATime) {
     single[j].render(b[j].data(), b[j].data(), 200, kRates.dcCoefficient);
     EXPECT_EQ(a[j], b[j]) << j;
     EXPECT_EQ(batched[j].y1, single[j].y1);
+  }
+}
+
+// Summing voices into the channel several at a time must keep each sample's
+// sum in voice order: seven voices (a full group of four and a ragged one),
+// a block length that is not a multiple of four.
+TEST(VoiceBatch, AddingVoicesMatchesAddingOneAtATime) {
+  const int count = 7, n = 77;
+  std::vector<synth::Voice> batched(count), single(count);
+  std::vector<std::vector<float>> in(count);
+  std::vector<synth::Voice*> voices(count);
+  std::vector<const float*> buffers(count);
+  for (int j = 0; j < count; ++j) {
+    batched[j].amplitude = 0.1f * float(j);
+    batched[j].amplitudeStep = 0.003f * float(j % 3) - 0.002f;
+    batched[j].panLeft = std::sqrt(1.0f - 0.13f * float(j));
+    batched[j].panRight = std::sqrt(0.13f * float(j));
+    single[j] = batched[j];
+    in[j] = sine(70.0 * (j + 1), n, 0.7f);
+    voices[j] = &batched[j];
+    buffers[j] = in[j].data();
+  }
+  std::vector<float> a(2 * n), b(2 * n);
+  for (int i = 0; i < 2 * n; ++i) a[i] = b[i] = 0.001f * float(i % 9);
+  for (int block = 0; block < 2; ++block) {
+    synth::addVoicesTo(a.data(), voices.data(), buffers.data(), count, n);
+    for (int j = 0; j < count; ++j) single[j].addTo(b.data(), in[j].data(), n);
+    ASSERT_EQ(a, b) << "block " << block;
+    for (int j = 0; j < count; ++j) EXPECT_EQ(batched[j].amplitude, single[j].amplitude);
   }
 }
 
