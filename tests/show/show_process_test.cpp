@@ -57,12 +57,24 @@ bool pressKey(const std::string& disp, const std::string& window, const std::str
 
 // An X server of our own, for screens the shared one does not have and so
 // that parallel tests never see each other's windows. Xvfb picks a free
-// display number itself (-displayfd), which avoids races between tests.
+// display number itself (-displayfd); two servers starting at the same moment
+// can still collide on a number, so a server that does not answer is
+// replaced by a new one.
 class PrivateXServer {
  public:
   explicit PrivateXServer(const std::string& screen) {
+    for (int attempt = 0; attempt < 8 && name_.empty(); ++attempt) {
+      if (attempt > 0) sleepSeconds(0.1 * attempt + 0.01 * (getpid() % 10));
+      if (!launch(screen)) stop();
+    }
+  }
+  ~PrivateXServer() { stop(); }
+  const std::string& name() const { return name_; }
+
+ private:
+  bool launch(const std::string& screen) {
     int fds[2];
-    if (pipe(fds) != 0) return;
+    if (pipe(fds) != 0) return false;
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
@@ -75,17 +87,20 @@ class PrivateXServer {
     char buf[16] = {};
     ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the number, once the server is ready
     close(fds[0]);
-    if (n > 0) name_ = ":" + std::to_string(std::atoi(buf));
+    if (n <= 0) return false;
+    std::string name = ":" + std::to_string(std::atoi(buf));
+    if (!runCommand("xwininfo -root -display " + name + " >/dev/null 2>&1")) return false;
+    name_ = name;
+    return true;
   }
-  ~PrivateXServer() {
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
-  const std::string& name() const { return name_; }
 
- private:
   std::string name_;
   pid_t pid_ = -1;
 };
