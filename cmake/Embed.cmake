@@ -3,8 +3,10 @@
 # vantobel_embed_file(<out-var> <symbol> <input>)
 #   Generates a source defining `const EmbeddedBlob <symbol>` with the bytes of <input>.
 # vantobel_pack_archive(<out-var> <symbol> <dir> <name>...)
-#   Packs the named files of <dir> (in the order given; names whose file does not
-#   exist are skipped) into one resource archive and embeds it as <symbol>.
+#   Packs the named files of <dir>, in the order given, into one resource
+#   archive and embeds it as <symbol>. The files may themselves be made at
+#   build time (outputs of custom commands in the calling directory); the
+#   archive is rebuilt when one of them changes.
 
 function(vantobel_embed_file out_var symbol input)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/${symbol}.cpp)
@@ -18,29 +20,6 @@ function(vantobel_embed_file out_var symbol input)
 endfunction()
 
 function(vantobel_pack_archive out_var symbol dir)
-  set(present)
-  set(inputs)
-  foreach(name IN LISTS ARGN)
-    if(EXISTS ${dir}/${name})
-      list(APPEND present ${name})
-      list(APPEND inputs ${dir}/${name})
-    endif()
-  endforeach()
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/${symbol}.cpp)
-  add_custom_command(
-    OUTPUT ${out}
-    COMMAND pack_archive ${out} ${symbol} ${dir} ${present}
-    DEPENDS pack_archive ${inputs}
-    COMMENT "Packing ${symbol} from ${dir}"
-    VERBATIM)
-  set(${out_var} ${out} PARENT_SCOPE)
-endfunction()
-
-# vantobel_pack_generated_archive(<out-var> <symbol> <dir> <name>...)
-#   Like vantobel_pack_archive for files that are themselves made at build time
-#   (outputs of custom commands in the calling directory): every name is packed,
-#   in the order given, and the archive is rebuilt when one of them changes.
-function(vantobel_pack_generated_archive out_var symbol dir)
   set(inputs)
   foreach(name IN LISTS ARGN)
     list(APPEND inputs ${dir}/${name})
