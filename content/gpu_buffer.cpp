@@ -1,4 +1,4 @@
-// GpuBuffer: storage re-specification and a mapped copy.
+// GpuBuffer: fresh storage for each upload and a mapped copy.
 #include "content/gpu_buffer.h"
 
 #include <GL/gl.h>
