@@ -16,6 +16,29 @@ inline float replaceOrRing(float b, float y, bool ring) {
   return ring ? b * y : y;
 }
 
+// Lists the samples whose phase interval [φ − δ, φ] holds an edge: the
+// break point c falls inside it or the phase wraps. The flags come from one
+// branch-free pass (it vectorises); edges are rare, so the scan for them
+// skips eight clear flags at a time.
+int listEdges(uint32_t start, uint32_t inc, uint32_t bp, int n, uint16_t* list) {
+  uint8_t edge[kMaxFrameSize + 8];
+  for (int i = 0; i < n; ++i) {
+    const uint32_t ph = start + uint32_t(i) * inc;
+    edge[i] = uint8_t((ph - inc < bp) != (ph < bp)) | uint8_t(ph < inc);
+  }
+  for (int i = n; i < n + 8; ++i) edge[i] = 0;
+  int m = 0;
+  for (int w = 0; w < n; w += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, edge + w, sizeof eight);
+    if (eight == 0) continue;
+    for (int i = w; i < w + 8; ++i) {
+      if (edge[i]) list[m++] = uint16_t(i);
+    }
+  }
+  return m;
+}
+
 }  // namespace
 
 void Oscillator::reset(int index) {
@@ -80,8 +103,8 @@ void Oscillator::render(float* buffer, int n, const float* auxA, const float* au
 // at 1. Each case of the interval [φ − δ, φ] against c and the wrap gets its
 // closed-form mean; A, W, C are: previous phase below c, interval wrapped,
 // phase below c. Most samples lie on one slope; the first loop computes that
-// case for all of them (it vectorises), the second redoes the few samples
-// whose interval holds an edge.
+// case for all of them (it vectorises), the second redoes only the listed
+// samples whose interval holds an edge.
 void Oscillator::renderTriSaw(float* b, int n) {
   const float g = gain;
   const float c = unitFromU32(breakPoint);
@@ -97,10 +120,12 @@ void Oscillator::renderTriSaw(float* b, int n) {
     const float m = ph < bp ? m1 : m2;  // 101: all below c; 000: all above
     y[i] = g + m * (2.0f * (unitFromU32(ph) - c) - d);
   }
-  for (int i = 0; i < n; ++i) {
+  uint16_t edges[kMaxFrameSize];
+  const int edgeCount = listEdges(start, inc, bp, n, edges);
+  for (int e = 0; e < edgeCount; ++e) {
+    const int i = edges[e];
     const uint32_t ph = start + uint32_t(i) * inc;
     const bool a = ph - inc < bp, w = ph < inc, cc = ph < bp;
-    if (a == cc && !w) continue;
     const float x1 = unitFromU32(ph) - c;
     switch ((a ? 4 : 0) | (w ? 2 : 0) | (cc ? 1 : 0)) {
       case 6:
@@ -139,10 +164,12 @@ void Oscillator::renderPulse(float* b, int n) {
   const uint32_t start = phase, inc = increment, bp = breakPoint;
   float y[kMaxFrameSize];
   for (int i = 0; i < n; ++i) y[i] = start + uint32_t(i) * inc < bp ? g : -g;
-  for (int i = 0; i < n; ++i) {
+  uint16_t edges[kMaxFrameSize];
+  const int edgeCount = listEdges(start, inc, bp, n, edges);
+  for (int e = 0; e < edgeCount; ++e) {
+    const int i = edges[e];
     const uint32_t ph = start + uint32_t(i) * inc;
     const bool a = ph - inc < bp, w = ph < inc, cc = ph < bp;
-    if (a == cc && !w) continue;
     const float f = unitFromU32(ph);
     switch ((a ? 4 : 0) | (w ? 2 : 0) | (cc ? 1 : 0)) {
       case 6:
