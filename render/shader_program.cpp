@@ -42,12 +42,12 @@ const char* shaderKindName(uint32_t kind) {
 
 }  // namespace
 
-char* joinSources(const char* a, const char* b) {
+std::unique_ptr<char[]> joinSources(const char* a, const char* b) {
   const size_t lengthA = std::strlen(a);
   const size_t lengthB = std::strlen(b);
-  char* joined = new char[lengthA + lengthB + 2];
-  std::memcpy(joined, a, lengthA);
-  std::memcpy(joined + lengthA, b, lengthB);
+  std::unique_ptr<char[]> joined(new char[lengthA + lengthB + 2]);
+  std::memcpy(joined.get(), a, lengthA);
+  std::memcpy(joined.get() + lengthA, b, lengthB);
   joined[lengthA + lengthB] = '\0';
   return joined;
 }
@@ -84,8 +84,13 @@ ShaderProgram buildProgram(const char* vertexName, const char* fragmentName,
   const char* extraVertex = extraVertexName ? findText(extraVertexName) : nullptr;
   const char* extraFragment = extraFragmentName ? findText(extraFragmentName) : nullptr;
   if (!vertexText || !fragmentText) return InvalidProgram;
-  if (extraVertex) vertexText = joinSources(vertexText, extraVertex);
-  if (extraFragment) fragmentText = joinSources(fragmentText, extraFragment);
+  // GL keeps its own copy of a shader's text, so the joined texts can go once
+  // the shaders are compiled.
+  std::unique_ptr<char[]> joinedVertex, joinedFragment;
+  if (extraVertex) vertexText = (joinedVertex = joinSources(vertexText, extraVertex)).get();
+  if (extraFragment) {
+    fragmentText = (joinedFragment = joinSources(fragmentText, extraFragment)).get();
+  }
   const uint32_t vertexShader = compileShader(vertexText, GL_VERTEX_SHADER);
   const uint32_t fragmentShader = compileShader(fragmentText, GL_FRAGMENT_SHADER);
   const ShaderProgram program = linkProgram(vertexShader, fragmentShader);

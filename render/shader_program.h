@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 using ShaderProgram = uint32_t;
 // Not built yet, or the build failed (a source was missing).
@@ -23,9 +24,8 @@ ShaderProgram buildProgram(const char* vertexName, const char* fragmentName,
 uint32_t compileShader(const char* text, uint32_t kind);
 ShaderProgram linkProgram(uint32_t vertexShader, uint32_t fragmentShader);
 
-// a immediately followed by b, zero-terminated. The text is kept for the
-// whole run (built once per program at start-up).
-char* joinSources(const char* a, const char* b);
+// a immediately followed by b, zero-terminated, in a buffer of the caller.
+std::unique_ptr<char[]> joinSources(const char* a, const char* b);
 
 // Cached location of a uniform; -1 when the program does not use it.
 int32_t uniformLocation(ShaderProgram program, const char* name);

@@ -17,7 +17,7 @@ TEST(JoinSources, AppendsWithNothingInBetween) {
                {"", "common", "common"},
                {"own", "", "own"},
                {"", "", ""}};
-  for (const auto& c : cases) EXPECT_STREQ(joinSources(c.a, c.b), c.joined);
+  for (const auto& c : cases) EXPECT_STREQ(joinSources(c.a, c.b).get(), c.joined);
 }
 
 TEST(OcclusionSamples, FiveByFiveGridWithoutItsCentre) {
