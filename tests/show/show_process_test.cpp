@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/show/child_process.h"
+#include "tests/show/x_session.h"
 
 namespace {
 
@@ -23,87 +24,6 @@ const char kGlSupport[] =
 const char kRefusedMode[] = "The Requested Fullscreen Mode Is Not Supported By";
 // The screen the show's full-screen mode fits exactly.
 const char kShowScreen[] = "800x600x24";
-
-void sleepSeconds(double s) {
-  std::this_thread::sleep_for(std::chrono::duration<double>(s));
-}
-
-// The X id of the first top-level window with this exact title, or "".
-std::string findWindow(const std::string& disp, const std::string& title) {
-  std::string cmd =
-      "DISPLAY=" + disp + " xwininfo -root -tree | awk '/\"" + title + "\"/{print $1; exit}'";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "";
-  char buf[64] = {};
-  std::string id = fgets(buf, sizeof buf, p) ? buf : "";
-  pclose(p);
-  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-  return id;
-}
-
-std::string waitForWindow(const std::string& disp, const std::string& title) {
-  for (int i = 0; i < 100; ++i) {
-    std::string id = findWindow(disp, title);
-    if (!id.empty()) return id;
-    sleepSeconds(0.1);
-  }
-  return "";
-}
-
-// Focuses the window and types one key into it, as a user would.
-bool pressKey(const std::string& disp, const std::string& window, const std::string& key) {
-  return runCommand("DISPLAY=" + disp + " xdotool windowfocus " + window + " key " + key);
-}
-
-// An X server of our own, for screens the shared one does not have and so
-// that parallel tests never see each other's windows. Xvfb picks a free
-// display number itself (-displayfd); two servers starting at the same moment
-// can still collide on a number, so a server that does not answer is
-// replaced by a new one.
-class PrivateXServer {
- public:
-  explicit PrivateXServer(const std::string& screen) {
-    for (int attempt = 0; attempt < 8 && name_.empty(); ++attempt) {
-      if (attempt > 0) sleepSeconds(0.1 * attempt + 0.01 * (getpid() % 10));
-      if (!launch(screen)) stop();
-    }
-  }
-  ~PrivateXServer() { stop(); }
-  const std::string& name() const { return name_; }
-
- private:
-  bool launch(const std::string& screen) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char buf[16] = {};
-    ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the number, once the server is ready
-    close(fds[0]);
-    if (n <= 0) return false;
-    std::string name = ":" + std::to_string(std::atoi(buf));
-    if (!runCommand("xwininfo -root -display " + name + " >/dev/null 2>&1")) return false;
-    name_ = name;
-    return true;
-  }
-  void stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-
-  std::string name_;
-  pid_t pid_ = -1;
-};
 
 TEST(ShowProcess, RunsAndEndsCleanlyOnSigterm) {
   PrivateXServer x(kShowScreen);
