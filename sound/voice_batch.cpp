@@ -55,33 +55,14 @@ struct Lanes {
 
 template <int Mode>
 void stateVariable4(const Lanes& l, int n) {
-  const F4 eps = F4{} + kEpsilon;
-  F4 fc, dc, lo, bp, x;
+  F4 fc, dc, lo, bp, x, y;
   l.gather(fc, [](const VoiceFilter& f) { return f.f; });
   l.gather(dc, [](const VoiceFilter& f) { return f.d; });
   l.gather(lo, [](const VoiceFilter& f) { return f.low; });
   l.gather(bp, [](const VoiceFilter& f) { return f.band; });
   for (int i = 0; i < n; ++i) {
     l.load(i, x);
-    x += eps;
-    lo += bp * fc - eps;
-    F4 hp = x - bp * dc - lo;
-    bp += hp * fc;
-    lo += bp * fc;
-    hp = x - bp * dc - lo;
-    bp += hp * fc;
-    F4 y;
-    if (Mode == kFilterLowPass) {
-      y = lo;
-    } else if (Mode == kFilterBandPass) {
-      y = bp;
-    } else if (Mode == kFilterHighPass) {
-      y = hp;
-    } else if (Mode == kFilterNotch) {
-      y = hp + lo;
-    } else {
-      y = hp + bp + lo;
-    }
+    stateVariableStep<Mode>(x, lo, bp, fc, dc, y);
     l.store(i, y);
   }
   for (int k = 0; k < kLanes; ++k) {

@@ -53,34 +53,12 @@ void VoiceFilter::render(const float* in, float* out, int n, int stride) {
   }
 }
 
-// Two passes over the same input; the first pulls ε back out of the low-pass
-// state that the input's ε pushed in, so silence settles exactly.
 template <int Mode>
 void VoiceFilter::renderStateVariable(const float* in, float* out, int n, int stride) {
   float lo = low, bp = band;
   const float fc = f, dc = d;
-  for (int i = 0; i < n; ++i) {
-    const float x = in[i * stride] + kEpsilon;
-    lo += bp * fc - kEpsilon;
-    float hp = x - bp * dc - lo;
-    bp += hp * fc;
-    lo += bp * fc;
-    hp = x - bp * dc - lo;
-    bp += hp * fc;
-    float y;
-    if (Mode == kFilterLowPass) {
-      y = lo;
-    } else if (Mode == kFilterBandPass) {
-      y = bp;
-    } else if (Mode == kFilterHighPass) {
-      y = hp;
-    } else if (Mode == kFilterNotch) {
-      y = hp + lo;
-    } else {
-      y = hp + bp + lo;
-    }
-    out[i * stride] = y;
-  }
+  for (int i = 0; i < n; ++i)
+    stateVariableStep<Mode>(in[i * stride], lo, bp, fc, dc, out[i * stride]);
   low = lo;
   band = bp;
 }

@@ -22,6 +22,33 @@ enum FilterMode : int {
   kFilterLadderHighPass = 7,
 };
 
+// One input sample through the doubled state-variable step. T is float for
+// one filter or a vector of floats for one filter per lane; either way each
+// value sees the same operations in the same order. The first pass pulls ε
+// back out of the low-pass state that the input's ε pushed in, so silence
+// settles exactly.
+template <int Mode, typename T>
+inline void stateVariableStep(const T& in, T& lo, T& bp, const T& fc, const T& dc, T& y) {
+  const T x = in + kEpsilon;
+  lo += bp * fc - kEpsilon;
+  T hp = x - bp * dc - lo;
+  bp += hp * fc;
+  lo += bp * fc;
+  hp = x - bp * dc - lo;
+  bp += hp * fc;
+  if (Mode == kFilterLowPass) {
+    y = lo;
+  } else if (Mode == kFilterBandPass) {
+    y = bp;
+  } else if (Mode == kFilterHighPass) {
+    y = hp;
+  } else if (Mode == kFilterNotch) {
+    y = hp + lo;
+  } else {
+    y = hp + bp + lo;
+  }
+}
+
 struct VoiceFilter {
   int mode = 0;
   float f = 0;                // cutoff coefficient
