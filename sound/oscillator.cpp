@@ -22,9 +22,12 @@ inline float replaceOrRing(float b, float y, bool ring) {
 // skips eight clear flags at a time.
 int listEdges(uint32_t start, uint32_t inc, uint32_t bp, int n, uint16_t* list) {
   uint8_t edge[kMaxFrameSize + 8];
+  // A running phase rather than start + i·inc: u32 sums wrap the same way,
+  // and SSE2 has no 32-bit vector multiply to spare.
+  uint32_t ph = start;
   for (int i = 0; i < n; ++i) {
-    const uint32_t ph = start + uint32_t(i) * inc;
     edge[i] = uint8_t((ph - inc < bp) != (ph < bp)) | uint8_t(ph < inc);
+    ph += inc;
   }
   for (int i = n; i < n + 8; ++i) edge[i] = 0;
   int m = 0;
@@ -115,10 +118,11 @@ void Oscillator::renderTriSaw(float* b, int n) {
   const float oneMinusD = 1.0f - d;
   const uint32_t start = phase, inc = increment, bp = breakPoint;
   float y[kMaxFrameSize];
+  uint32_t ph = start;
   for (int i = 0; i < n; ++i) {
-    const uint32_t ph = start + uint32_t(i) * inc;
     const float m = ph < bp ? m1 : m2;  // 101: all below c; 000: all above
     y[i] = g + m * (2.0f * (unitFromU32(ph) - c) - d);
+    ph += inc;
   }
   uint16_t edges[kMaxFrameSize];
   const int edgeCount = listEdges(start, inc, bp, n, edges);
@@ -163,7 +167,11 @@ void Oscillator::renderPulse(float* b, int n) {
   const float gOverD = 2.0f * g / d;
   const uint32_t start = phase, inc = increment, bp = breakPoint;
   float y[kMaxFrameSize];
-  for (int i = 0; i < n; ++i) y[i] = start + uint32_t(i) * inc < bp ? g : -g;
+  uint32_t ph = start;
+  for (int i = 0; i < n; ++i) {
+    y[i] = ph < bp ? g : -g;
+    ph += inc;
+  }
   uint16_t edges[kMaxFrameSize];
   const int edgeCount = listEdges(start, inc, bp, n, edges);
   for (int e = 0; e < edgeCount; ++e) {
