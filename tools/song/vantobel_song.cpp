@@ -114,6 +114,8 @@ bool loadSong(const std::string& path, std::vector<uint8_t>* bytes) {
   return true;
 }
 
+constexpr uint64_t kRenderFailed = ~uint64_t{0};
+
 void writeLevelsHeader(FILE* f) {
   std::fprintf(f, "frame,time");
   for (int c = 0; c < 16; ++c) std::fprintf(f, ",left%d,right%d", c, c);
@@ -128,6 +130,41 @@ void writeLevelsRow(FILE* f, uint64_t frame, const SongPlayer& player) {
     std::fprintf(f, ",%.6g,%.6g", left, right);
   }
   std::fprintf(f, "\n");
+}
+
+// Renders the song to the WAV (and one level row per video frame), for a
+// fixed length or, with seconds 0, until the score has ended and its tail
+// has died away. Returns the frames written, kRenderFailed when writing failed.
+uint64_t renderSong(SongPlayer& player, double seconds, WavWriter* wav, FILE* levels) {
+  const uint64_t fixedFrames = seconds > 0 ? static_cast<uint64_t>(seconds * kSampleRate + 0.5) : 0;
+  float mix[2 * kFramesPerVideoFrame];
+  int16_t pcm[2 * kFramesPerVideoFrame];
+  uint64_t done = 0, videoFrame = 0, endedAt = 0, silentRun = 0;
+  bool ok = true;
+  for (;;) {
+    uint32_t n = kFramesPerVideoFrame;
+    if (fixedFrames) {
+      if (done >= fixedFrames) break;
+      if (fixedFrames - done < n) n = static_cast<uint32_t>(fixedFrames - done);
+    } else if (player.state() != PlayState::Playing) {
+      if (endedAt == 0) endedAt = done;
+      if (silentRun >= kSilentFramesToStop || done - endedAt >= kMaxTailFrames) break;
+    }
+    player.renderAudio(mix, static_cast<int>(n), false);
+    floatsToPcm16(mix, pcm, 2 * n);
+    ok = wav->write(pcm, 2 * n) && ok;
+    bool silent = true;
+    for (uint32_t i = 0; i < 2 * n && silent; ++i) silent = pcm[i] == 0;
+    silentRun = silent ? silentRun + n : 0;
+    done += n;
+    if (levels && n == kFramesPerVideoFrame) writeLevelsRow(levels, videoFrame, player);
+    ++videoFrame;
+    if (videoFrame % (60 * 30) == 0) {
+      std::fprintf(stderr, "vantobel-song: %.0f s rendered\n", done / double(kSampleRate));
+    }
+    if (!ok) break;
+  }
+  return ok ? done : kRenderFailed;
 }
 
 }  // namespace
@@ -170,41 +207,16 @@ int main(int argc, char** argv) {
   }
 
   player->play(0);
-  const uint64_t fixedFrames =
-      options.seconds > 0 ? static_cast<uint64_t>(options.seconds * kSampleRate + 0.5) : 0;
-  float mix[2 * kFramesPerVideoFrame];
-  int16_t pcm[2 * kFramesPerVideoFrame];
-  uint64_t done = 0, videoFrame = 0, endedAt = 0, silentRun = 0;
-  bool ok = true;
-  for (;;) {
-    uint32_t n = kFramesPerVideoFrame;
-    if (fixedFrames) {
-      if (done >= fixedFrames) break;
-      if (fixedFrames - done < n) n = static_cast<uint32_t>(fixedFrames - done);
-    } else if (player->state() != PlayState::Playing) {
-      if (endedAt == 0) endedAt = done;
-      if (silentRun >= kSilentFramesToStop || done - endedAt >= kMaxTailFrames) break;
-    }
-    player->renderAudio(mix, static_cast<int>(n), false);
-    floatsToPcm16(mix, pcm, 2 * n);
-    ok = wav.write(pcm, 2 * n) && ok;
-    bool silent = true;
-    for (uint32_t i = 0; i < 2 * n && silent; ++i) silent = pcm[i] == 0;
-    silentRun = silent ? silentRun + n : 0;
-    done += n;
-    if (levels && n == kFramesPerVideoFrame) writeLevelsRow(levels, videoFrame, *player);
-    ++videoFrame;
-    if (videoFrame % (60 * 30) == 0) {
-      std::fprintf(stderr, "vantobel-song: %.0f s rendered\n", done / double(kSampleRate));
-    }
-    if (!ok) break;
-  }
-  if (!wav.close() || !ok) {
+  const uint64_t done = renderSong(*player, options.seconds, &wav, levels);
+  if (done == kRenderFailed || !wav.close()) {
     std::fprintf(stderr, "vantobel-song: writing %s failed\n", options.output.c_str());
+    if (levels) std::fclose(levels);
+    if (levels) std::remove(options.levels.c_str());
     return 1;
   }
   if (levels && std::fclose(levels) != 0) {
     std::fprintf(stderr, "vantobel-song: writing %s failed\n", options.levels.c_str());
+    std::remove(options.levels.c_str());
     return 1;
   }
   std::fprintf(stderr, "vantobel-song: %s, %.2f s\n", options.output.c_str(),

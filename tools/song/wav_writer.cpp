@@ -16,12 +16,26 @@ constexpr int kHeaderBytes = 44;
 }  // namespace
 
 WavWriter::~WavWriter() {
+  discard();
+}
+
+void WavWriter::discard() {
   if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (!partPath_.empty()) std::remove(partPath_.c_str());
+  partPath_.clear();
 }
 
 bool WavWriter::open(const std::string& path, uint32_t sampleRate, uint16_t channels) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return false;
+  discard();
+  path_ = path;
+  partPath_ = path + ".part";
+  dataBytes_ = 0;
+  file_ = std::fopen(partPath_.c_str(), "wb");
+  if (!file_) {
+    partPath_.clear();
+    return false;
+  }
   uint8_t h[kHeaderBytes] = {'R', 'I', 'F', 'F', 0,   0,   0,  0, 'W', 'A',
                              'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0,   0};
   putU16(h + 20, 1);  // PCM
@@ -60,5 +74,8 @@ bool WavWriter::close() {
   ok_ = ok_ && std::fseek(file_, 40, SEEK_SET) == 0 && std::fwrite(size, 1, 4, file_) == 4;
   ok_ = (std::fclose(file_) == 0) && ok_;
   file_ = nullptr;
+  ok_ = ok_ && std::rename(partPath_.c_str(), path_.c_str()) == 0;
+  if (ok_) partPath_.clear();
+  discard();
   return ok_;
 }

@@ -1,5 +1,7 @@
 // A 16-bit PCM WAV file written as it goes; the sizes in the header are
-// filled in when it is closed.
+// filled in when it is closed. The samples go to a side file that takes the
+// file's name only once everything reached the disk, so a failed or cut-short
+// render never leaves a half-written WAV (nor replaces an older one).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,10 @@ class WavWriter {
   bool close();
 
  private:
+  void discard();
+
   FILE* file_ = nullptr;
+  std::string path_, partPath_;
   uint64_t dataBytes_ = 0;
   bool ok_ = true;
 };
