@@ -2,6 +2,8 @@
 // per-sample work is only the waveform arithmetic.
 #include "sound/oscillator.h"
 
+#include "sound/wide_vectors.h"
+
 namespace synth {
 
 namespace {
@@ -20,15 +22,22 @@ inline float replaceOrRing(float b, float y, bool ring) {
 // break point c falls inside it or the phase wraps. The flags come from one
 // branch-free pass (it vectorises); edges are rare, so the scan for them
 // skips eight clear flags at a time.
-int listEdges(uint32_t start, uint32_t inc, uint32_t bp, int n, uint16_t* list) {
-  uint8_t edge[kMaxFrameSize + 8];
-  // A running phase rather than start + i·inc: u32 sums wrap the same way,
-  // and SSE2 has no 32-bit vector multiply to spare.
+// A running phase rather than start + i·inc: u32 sums wrap the same way,
+// and SSE2 has no 32-bit vector multiply to spare.
+SYNTH_SHARED_BODY void edgeFlagsBody(uint8_t* edge, uint32_t start, uint32_t inc, uint32_t bp,
+                                     int n) {
   uint32_t ph = start;
   for (int i = 0; i < n; ++i) {
     edge[i] = uint8_t((ph - inc < bp) != (ph < bp)) | uint8_t(ph < inc);
     ph += inc;
   }
+}
+SYNTH_WIDE_DISPATCH(edgeFlags, (uint8_t * edge, uint32_t start, uint32_t inc, uint32_t bp, int n),
+                    (edge, start, inc, bp, n))
+
+int listEdges(uint32_t start, uint32_t inc, uint32_t bp, int n, uint16_t* list) {
+  uint8_t edge[kMaxFrameSize + 8];
+  edgeFlags(edge, start, inc, bp, n);
   for (int i = n; i < n + 8; ++i) edge[i] = 0;
   int m = 0;
   for (int w = 0; w < n; w += 8) {
@@ -41,6 +50,36 @@ int listEdges(uint32_t start, uint32_t inc, uint32_t bp, int n, uint16_t* list) 
   }
   return m;
 }
+
+struct TriSawSlope {
+  float g, m1, m2, c, d;
+};
+
+// The one-slope mean of every sample; the edge samples are redone after.
+SYNTH_SHARED_BODY void triSawSlopesBody(float* y, uint32_t start, uint32_t inc, uint32_t bp,
+                                        TriSawSlope k, int n) {
+  uint32_t ph = start;
+  for (int i = 0; i < n; ++i) {
+    const float m = ph < bp ? k.m1 : k.m2;  // 101: all below c; 000: all above
+    y[i] = k.g + m * (2.0f * (unitFromU32(ph) - k.c) - k.d);
+    ph += inc;
+  }
+}
+SYNTH_WIDE_DISPATCH(triSawSlopes,
+                    (float* y, uint32_t start, uint32_t inc, uint32_t bp, TriSawSlope k, int n),
+                    (y, start, inc, bp, k, n))
+
+SYNTH_SHARED_BODY void pulseLevelsBody(float* y, uint32_t start, uint32_t inc, uint32_t bp, float g,
+                                       int n) {
+  uint32_t ph = start;
+  for (int i = 0; i < n; ++i) {
+    y[i] = ph < bp ? g : -g;
+    ph += inc;
+  }
+}
+SYNTH_WIDE_DISPATCH(pulseLevels,
+                    (float* y, uint32_t start, uint32_t inc, uint32_t bp, float g, int n),
+                    (y, start, inc, bp, g, n))
 
 }  // namespace
 
@@ -118,12 +157,7 @@ void Oscillator::renderTriSaw(float* b, int n) {
   const float oneMinusD = 1.0f - d;
   const uint32_t start = phase, inc = increment, bp = breakPoint;
   float y[kMaxFrameSize];
-  uint32_t ph = start;
-  for (int i = 0; i < n; ++i) {
-    const float m = ph < bp ? m1 : m2;  // 101: all below c; 000: all above
-    y[i] = g + m * (2.0f * (unitFromU32(ph) - c) - d);
-    ph += inc;
-  }
+  triSawSlopes(y, start, inc, bp, TriSawSlope{g, m1, m2, c, d}, n);
   uint16_t edges[kMaxFrameSize];
   const int edgeCount = listEdges(start, inc, bp, n, edges);
   for (int e = 0; e < edgeCount; ++e) {
@@ -167,11 +201,7 @@ void Oscillator::renderPulse(float* b, int n) {
   const float gOverD = 2.0f * g / d;
   const uint32_t start = phase, inc = increment, bp = breakPoint;
   float y[kMaxFrameSize];
-  uint32_t ph = start;
-  for (int i = 0; i < n; ++i) {
-    y[i] = ph < bp ? g : -g;
-    ph += inc;
-  }
+  pulseLevels(y, start, inc, bp, g, n);
   uint16_t edges[kMaxFrameSize];
   const int edgeCount = listEdges(start, inc, bp, n, edges);
   for (int e = 0; e < edgeCount; ++e) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sound/wide_vectors.h"
+
 namespace synth {
 
 void Shaper::reset() {
@@ -57,31 +59,49 @@ inline float crush(float x, float scale, int32_t step, uint32_t mask) {
   return static_cast<float>(k) / 32768.0f;
 }
 
-// atanApprox four samples at a time, with the same operations per lane.
-void overdrive(const float* in, float* out, int count, float gain, float bias, float outGain) {
-  typedef float F4 __attribute__((vector_size(16)));
-  typedef int32_t I4 __attribute__((vector_size(16)));
+// atanApprox W samples at a time, with the same operations per lane.
+template <int W>
+SYNTH_SHARED_BODY void overdriveLanes(const float* in, float* out, int count, float gain,
+                                      float bias, float outGain) {
+  typedef float F __attribute__((vector_size(4 * W)));
+  typedef int32_t I __attribute__((vector_size(4 * W)));
   int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    F4 x;
+  for (; i + W <= count; i += W) {
+    F x;
     std::memcpy(&x, in + i, sizeof x);
-    const F4 v = x * gain + bias;
-    I4 bits;
+    const F v = x * gain + bias;
+    I bits;
     std::memcpy(&bits, &v, sizeof bits);
-    const I4 magnitudeBits = bits & 0x7FFFFFFF;
-    F4 a;
+    const I magnitudeBits = bits & 0x7FFFFFFF;
+    F a;
     std::memcpy(&a, &magnitudeBits, sizeof a);
-    const F4 a2 = a * a;
-    const I4 inner = ((magnitudeBits >> 23) & 0xFF) == 127;
-    const F4 num = inner ? a * (-a2 - 0.431597974f) : a * (0.43157974f * a2 + 1.0f);
-    const F4 den = inner ? a2 * (a2 + 0.76443945f) + 0.05831938f
-                         : a2 * (0.05831938f * a2 + 0.76443945f) + 1.0f;
-    const F4 offset = inner ? F4{} + kHalfPi : F4{};
-    const F4 s = v < 0.0f ? F4{} - 1.0f : F4{} + 1.0f;
-    const F4 y = s * (offset + num / den) * outGain;
+    const F a2 = a * a;
+    const I inner = ((magnitudeBits >> 23) & 0xFF) == 127;
+    const F num = inner ? a * (-a2 - 0.431597974f) : a * (0.43157974f * a2 + 1.0f);
+    const F den = inner ? a2 * (a2 + 0.76443945f) + 0.05831938f
+                        : a2 * (0.05831938f * a2 + 0.76443945f) + 1.0f;
+    const F offset = inner ? F{} + kHalfPi : F{};
+    const F s = v < 0.0f ? F{} - 1.0f : F{} + 1.0f;
+    const F y = s * (offset + num / den) * outGain;
     std::memcpy(out + i, &y, sizeof y);
   }
   for (; i < count; ++i) out[i] = atanApprox(in[i] * gain + bias) * outGain;
+}
+
+// Four lanes fill an SSE register, eight an AVX2 one.
+void overdrivePlain(const float* in, float* out, int count, float gain, float bias, float outGain) {
+  overdriveLanes<4>(in, out, count, gain, bias, outGain);
+}
+SYNTH_WIDE_TARGET void overdriveWide(const float* in, float* out, int count, float gain, float bias,
+                                     float outGain) {
+  overdriveLanes<8>(in, out, count, gain, bias, outGain);
+}
+void overdrive(const float* in, float* out, int count, float gain, float bias, float outGain) {
+  if (wideVectorsEnabled()) {
+    overdriveWide(in, out, count, gain, bias, outGain);
+  } else {
+    overdrivePlain(in, out, count, gain, bias, outGain);
+  }
 }
 
 // Modes 0-3 map each sample on its own; `stride` walks one or both sides.
