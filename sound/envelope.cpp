@@ -7,11 +7,11 @@
 namespace synth {
 
 void Envelope::set(const float* p) {
-  attackStep = std::exp2(7.0f - 0.09375f * p[0]);
-  decayFactor = 1.0f - std::exp2(-11.0f * p[1] / 128.0f);
+  attackStep = attackCurve(7.0f - 0.09375f * p[0], exp2Curve);
+  decayFactor = 1.0f - decayCurve(-11.0f * p[1] / 128.0f, exp2Curve);
   sustainLevel = p[2];
-  sustainFactor = std::exp2((p[3] - 64.0f) * 0.0019375f);
-  releaseFactor = 1.0f - std::exp2(-11.0f * p[4] / 128.0f);
+  sustainFactor = sustainCurve((p[3] - 64.0f) * 0.0019375f, exp2Curve);
+  releaseFactor = 1.0f - releaseCurve(-11.0f * p[4] / 128.0f, exp2Curve);
   gain = p[5] / 128.0f;
 }
 

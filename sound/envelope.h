@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "sound/synth_dsp.h"
+
 namespace synth {
 
 enum EnvelopeStage : uint8_t {
@@ -28,6 +30,7 @@ struct Envelope {
   float sustainFactor = 1;  // per frame; 1 holds, above rises, below falls
   float releaseFactor = 0;  // per frame, in [0, 1)
   float gain = 0;           // amplify / 128
+  CurveMemo attackCurve, decayCurve, sustainCurve, releaseCurve;
 
   // attack, decay, sustain, sustain time, release, amplify (0-128 each).
   void set(const float* p);

@@ -15,7 +15,7 @@ void Lfo::set(const float* p) {
   mode = roundToInt(p[0]);
   keySync = roundToInt(p[1]);
   envelopeMode = roundToInt(p[2]);
-  rate = roundToU32(p10(p[3] / 128.0f) * 1073741824.0f);
+  rate = roundToU32(rateCurve(p[3] / 128.0f, p10) * 1073741824.0f);
   startPhase = roundToU32(p[4] / 128.0f * 2147483648.0f) * 2u;
   const float amplify = p[6];
   switch (roundToInt(p[5])) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "sound/synth_dsp.h"
+
 namespace synth {
 
 enum LfoWave : int {
@@ -24,6 +26,7 @@ struct Lfo {
   float gain = 0, offset = 0;
   uint32_t seed = 0;       // sample-and-hold generator
   uint32_t lastPhase = 0;  // sample and hold draws when the phase wraps below it
+  CurveMemo rateCurve;
 
   void init(uint32_t randomSeed);
   // mode, key sync, envelope mode, rate, phase, polarity, amplify (0-128).

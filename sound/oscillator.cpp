@@ -103,8 +103,9 @@ void Oscillator::set(const float* p, const RateConstants& k) {
 }
 
 void Oscillator::updatePitch(const RateConstants& k) {
-  noiseCutoff = p10((pitch + 64.0f) / 128.0f) * k.srFactor;
-  increment = roundToU32(k.noteIncrementBase * std::exp2((note + pitch - 60.0f) / 12.0f));
+  noiseCutoff = cutoffCurve((pitch + 64.0f) / 128.0f, p10) * k.srFactor;
+  increment =
+      roundToU32(k.noteIncrementBase * pitchCurve((note + pitch - 60.0f) / 12.0f, exp2Curve));
 }
 
 void Oscillator::render(float* buffer, int n, const float* auxA, const float* auxB) {

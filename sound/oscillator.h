@@ -38,6 +38,7 @@ struct Oscillator {
   float noiseLow = 0, noiseBand = 0;
   float note = 0;   // voice note + voice transpose, semitones
   float pitch = 0;  // own transpose and detune, semitones
+  CurveMemo cutoffCurve, pitchCurve;
 
   // index 1-3 picks the oscillator's own noise seed.
   void reset(int index);

@@ -18,11 +18,11 @@ void Shaper::reset() {
 
 void Shaper::set(const float* p, const RateConstants& rates) {
   mode = roundToInt(p[0]);
-  inputGain = std::exp2((p[1] - 32.0f) / 16.0f);
+  inputGain = gainCurve((p[1] - 32.0f) / 16.0f, exp2Curve);
   const float a = p[2], b = p[3];
   switch (mode) {
     case kShaperOverdrive:
-      outputGain = (a / 128.0f) / std::atan(inputGain);
+      outputGain = (a / 128.0f) / arctangent(inputGain, [](float x) { return std::atan(x); });
       bias = ((b - 64.0f) / 64.0f) * inputGain;
       break;
     case kShaperClip:

@@ -31,6 +31,7 @@ struct Shaper {
   uint32_t counter = 0, rate = 0;  // decimator: new sample on each carry
   float held[2] = {0, 0};          // decimator output per side
   VoiceFilter filters[2];
+  CurveMemo gainCurve, arctangent;
 
   void reset();
   // mode, input gain, parameter 1, parameter 2 (0-128 each).

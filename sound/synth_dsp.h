@@ -44,6 +44,32 @@ inline uint32_t roundToU32(float x) {
   return static_cast<uint32_t>(std::llrint(x));
 }
 
+// The last result of a per-frame curve such as exp2, kept with its argument:
+// most parameters hold still from one control frame to the next, and a
+// repeated argument (compared bit for bit, so −0 and +0 stay apart) gives the
+// same result without the call.
+struct CurveMemo {
+  uint32_t argument = 0;
+  float result = 0;
+  bool valid = false;
+
+  template <typename Curve>
+  float operator()(float x, Curve curve) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (!valid || bits != argument) {
+      argument = bits;
+      result = curve(x);
+      valid = true;
+    }
+    return result;
+  }
+};
+
+inline float exp2Curve(float x) {
+  return std::exp2(x);
+}
+
 inline float p10(float x) {
   return std::exp2(10.0f * (x - 1.0f));
 }

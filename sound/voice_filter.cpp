@@ -10,7 +10,7 @@ void VoiceFilter::reset() {
 
 void VoiceFilter::set(float modeValue, float cutoff, float resonance, const RateConstants& rates) {
   mode = roundToInt(modeValue);
-  f = p10(cutoff / 128.0f) * rates.srFactor;
+  f = cutoffCurve(cutoff / 128.0f, p10) * rates.srFactor;
   if ((mode & 7) < kFilterLadderLowPass) {
     d = 1.0f - resonance / 128.0f;
   } else {

@@ -56,6 +56,7 @@ struct VoiceFilter {
   float k = 0, p = 0, q = 0;  // ladder coefficients (q: feedback amount)
   float low = 0, band = 0;
   float s[5] = {0, 0, 0, 0, 0};  // ladder: last input, four stage outputs
+  CurveMemo cutoffCurve;
 
   void reset();
   // cutoff and resonance 0-128.

@@ -171,3 +171,39 @@ TEST(Lfo, KeyOnWithoutSyncKeepsThePhase) {
 }
 
 }  // namespace
+
+// The per-frame curves keep their last result: a repeated argument must give
+// exactly what a fresh call gives, a changed one (even only in sign) a new
+// call.
+TEST(CurveMemo, RepeatsTheLastResultOnlyForTheSameArgumentBits) {
+  synth::CurveMemo memo;
+  int calls = 0;
+  const auto curve = [&calls](float x) {
+    ++calls;
+    return std::atan(x);
+  };
+  EXPECT_EQ(memo(0.75f, curve), std::atan(0.75f));
+  EXPECT_EQ(memo(0.75f, curve), std::atan(0.75f));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(memo(-0.75f, curve), std::atan(-0.75f));
+  EXPECT_FALSE(std::signbit(memo(0.0f, curve)));
+  EXPECT_TRUE(std::signbit(memo(-0.0f, curve)));
+  EXPECT_EQ(calls, 4);
+}
+
+TEST(CurveMemo, ParameterSetsMatchAFreshModule) {
+  // Setting an envelope through varying and repeated values must leave it
+  // as a fresh one set to the final values.
+  Envelope e;
+  for (float v : {10.0f, 90.0f, 90.0f, 33.0f, 33.0f}) {
+    const float p[6] = {v, v + 1, 64, v + 2, v + 3, 100};
+    e.set(p);
+  }
+  Envelope fresh;
+  const float p[6] = {33, 34, 64, 35, 36, 100};
+  fresh.set(p);
+  EXPECT_EQ(e.attackStep, fresh.attackStep);
+  EXPECT_EQ(e.decayFactor, fresh.decayFactor);
+  EXPECT_EQ(e.sustainFactor, fresh.sustainFactor);
+  EXPECT_EQ(e.releaseFactor, fresh.releaseFactor);
+}
