@@ -8,7 +8,10 @@
 #   build time (outputs of custom commands in the calling directory); the
 #   archive is rebuilt when one of them changes.
 
+# The generators write into generated/ of the calling directory; it is made
+# at configure time because not every build tool creates output folders.
 function(vantobel_embed_file out_var symbol input)
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/generated)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/${symbol}.cpp)
   add_custom_command(
     OUTPUT ${out}
@@ -20,6 +23,7 @@ function(vantobel_embed_file out_var symbol input)
 endfunction()
 
 function(vantobel_pack_archive out_var symbol dir)
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/generated)
   set(inputs)
   foreach(name IN LISTS ARGN)
     list(APPEND inputs ${dir}/${name})
