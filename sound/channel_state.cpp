@@ -49,8 +49,7 @@ void ChannelState::process(float* buffer, int n, const ChannelBuses& buses,
   if (auxBReceive != 0.0f) {
     for (int i = 0; i < 2 * n; ++i) buffer[i] += buses.auxB[i] * auxBReceive;
   }
-  inputDc.render(buffer, n, rates.dcCoefficient);
-  compressor.render(buffer, n, buses.scratch);
+  compressor.renderAfter(inputDc, rates.dcCoefficient, buffer, n);
   bassBoost.render(buffer, n);
   if (effectOrder == 0) {
     shape(buffer, n, rates);

@@ -44,83 +44,138 @@ void Compressor::set(const float* p) {
   release = std::exp2(-16.0f * p[7] / 128.0f);
 }
 
-void Compressor::detect(const float* in, int n, float* levels) {
-  const bool meanSquare = bits & kModeMeanSquare;
-  const bool independent = bits & kModeIndependent;
-  const float inv = inverseThreshold;
-  if (!meanSquare && !independent) {
-    float env = peak[0];
-    for (int i = 0; i < n; ++i) {
-      const float x = (in[2 * i] + in[2 * i + 1]) / 2.0f;
-      env = std::max(std::fabs(x), env * kPeakDecay + kEpsilon);
-      levels[2 * i] = levels[2 * i + 1] = env * inv;
-    }
-    peak[0] = env;
-  } else if (meanSquare && !independent) {
-    float sum = squareSum[0];
-    uint32_t h = historyPos;
-    for (int i = 0; i < n; ++i) {
-      const float x = (in[2 * i] + in[2 * i + 1]) / 2.0f + kEpsilon;
-      const float x2 = x * x;
-      sum += x2 - history[h][0];
-      history[h][0] = x2;
-      h = (h + 1) & (kHistoryLength - 1);
-      levels[2 * i] = levels[2 * i + 1] = rootOf(sum) * kRmsScale * inv;
-    }
-    squareSum[0] = sum;
-    historyPos = h;
-  } else if (!meanSquare) {
-    for (int s = 0; s < 2; ++s) {
-      float env = peak[s];
-      for (int i = 0; i < n; ++i) {
-        env = std::max(std::fabs(in[2 * i + s]), env * kPeakDecay + kEpsilon);
-        levels[2 * i + s] = env * inv;
-      }
-      peak[s] = env;
-    }
-  } else {
-    uint32_t h = historyPos;
-    float sumL = squareSum[0], sumR = squareSum[1];
-    for (int i = 0; i < n; ++i) {
-      const float xl = in[2 * i], xr = in[2 * i + 1];
-      sumL += kEpsilon - history[h][0];
-      sumL += xl * xl;
-      history[h][0] = xl * xl;
-      sumR += kEpsilon - history[h][1];
-      sumR += xr * xr;
-      history[h][1] = xr * xr;
-      h = (h + 1) & (kHistoryLength - 1);
-      levels[2 * i] = rootOf(sumL) * kRmsScale * inv;
-      levels[2 * i + 1] = rootOf(sumR) * kRmsScale * inv;
-    }
-    squareSum[0] = sumL;
-    squareSum[1] = sumR;
-    historyPos = h;
-  }
-}
+namespace {
 
-void Compressor::render(float* buffer, int n, float* levels) {
-  if (bits & kModeOff) return;
-  detect(buffer, n, levels);
+// The pre-stage of the plain render: the samples go in as they are.
+struct NoStage {
+  void operator()(float&, float&) const {}
+};
+
+// The channel's input DC blocker, one sample pair at a time, with the
+// operations of StereoDcBlocker::render.
+struct DcStage {
+  float c, lx, ly, rx, ry;
+  void operator()(float& l, float& r) {
+    const float yl = ((l - lx + c * ly) + kEpsilon) - kEpsilon;
+    const float yr = ((r - rx + c * ry) + kEpsilon) - kEpsilon;
+    lx = l, ly = yl, rx = r, ry = yr;
+    l = yl;
+    r = yr;
+  }
+};
+
+}  // namespace
+
+// One loop per detector mode: the detector's level for a sample is used by
+// the gain stage right away rather than kept for a second pass. Every value
+// goes through the same operations, in the same order, as with a detector
+// pass over the whole block followed by a gain pass.
+template <uint32_t Mode, class Before>
+void Compressor::run(float* buffer, int n, Before& before) {
+  constexpr bool meanSquare = Mode & kModeMeanSquare;
+  constexpr bool independent = Mode & kModeIndependent;
   const float inv = inverseThreshold, out = outputGain, r = ratio;
+  const float att = attack, rel = release;
+  const uint32_t last = lookAhead;
+  float env[2] = {peak[0], peak[1]};
+  float sum[2] = {squareSum[0], squareSum[1]};
+  uint32_t h = historyPos;
   float g[2] = {gain[0], gain[1]};
   uint32_t pos = lookAheadPos;
   for (int i = 0; i < n; ++i) {
+    float in[2] = {buffer[2 * i], buffer[2 * i + 1]};
+    before(in[0], in[1]);
+    float level[2];
+    if (!meanSquare && !independent) {
+      const float x = (in[0] + in[1]) / 2.0f;
+      env[0] = std::max(std::fabs(x), env[0] * kPeakDecay + kEpsilon);
+      level[0] = level[1] = env[0] * inv;
+    } else if (meanSquare && !independent) {
+      const float x = (in[0] + in[1]) / 2.0f + kEpsilon;
+      const float x2 = x * x;
+      sum[0] += x2 - history[h][0];
+      history[h][0] = x2;
+      h = (h + 1) & (kHistoryLength - 1);
+      level[0] = level[1] = rootOf(sum[0]) * kRmsScale * inv;
+    } else if (!meanSquare) {
+      for (int s = 0; s < 2; ++s) {
+        env[s] = std::max(std::fabs(in[s]), env[s] * kPeakDecay + kEpsilon);
+        level[s] = env[s] * inv;
+      }
+    } else {
+      for (int s = 0; s < 2; ++s) {
+        sum[s] += kEpsilon - history[h][s];
+        sum[s] += in[s] * in[s];
+        history[h][s] = in[s] * in[s];
+      }
+      h = (h + 1) & (kHistoryLength - 1);
+      for (int s = 0; s < 2; ++s) level[s] = rootOf(sum[s]) * kRmsScale * inv;
+    }
     for (int s = 0; s < 2; ++s) {
-      const float x = buffer[2 * i + s];
       const float delayed = line[pos][s];
-      line[pos][s] = x * inv;
-      const float level = levels[2 * i + s];
-      const float target = level < 1.0f ? 1.0f : 1.0f / (1.0f + (level - 1.0f) * r);
-      const float coefficient = target >= g[s] ? release : attack;
+      line[pos][s] = in[s] * inv;
+      const float target = level[s] < 1.0f ? 1.0f : 1.0f / (1.0f + (level[s] - 1.0f) * r);
+      const float coefficient = target >= g[s] ? rel : att;
       g[s] += (target - g[s]) * coefficient;
       buffer[2 * i + s] = delayed * out * g[s];
     }
-    if (++pos > lookAhead) pos = 0;
+    if (++pos > last) pos = 0;
+  }
+  // Only the state the mode uses moves.
+  if (!meanSquare) {
+    peak[0] = env[0];
+    if (independent) peak[1] = env[1];
+  } else {
+    squareSum[0] = sum[0];
+    if (independent) squareSum[1] = sum[1];
+    historyPos = h;
   }
   gain[0] = g[0];
   gain[1] = g[1];
   lookAheadPos = pos;
+}
+
+void Compressor::render(float* buffer, int n, float* /*levels*/) {
+  if (bits & kModeOff) return;
+  NoStage none;
+  switch (bits & 3) {
+    case 0:
+      run<0>(buffer, n, none);
+      break;
+    case 1:
+      run<1>(buffer, n, none);
+      break;
+    case 2:
+      run<2>(buffer, n, none);
+      break;
+    default:
+      run<3>(buffer, n, none);
+      break;
+  }
+}
+
+void Compressor::renderAfter(StereoDcBlocker& dc, float coefficient, float* buffer, int n) {
+  if (bits & kModeOff) {
+    dc.render(buffer, n, coefficient);
+    return;
+  }
+  DcStage stage{coefficient, dc.side[0].x1, dc.side[0].y1, dc.side[1].x1, dc.side[1].y1};
+  switch (bits & 3) {
+    case 0:
+      run<0>(buffer, n, stage);
+      break;
+    case 1:
+      run<1>(buffer, n, stage);
+      break;
+    case 2:
+      run<2>(buffer, n, stage);
+      break;
+    default:
+      run<3>(buffer, n, stage);
+      break;
+  }
+  dc.side[0].x1 = stage.lx, dc.side[0].y1 = stage.ly;
+  dc.side[1].x1 = stage.rx, dc.side[1].y1 = stage.ry;
 }
 
 }  // namespace synth

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "sound/dc_blocker.h"
 #include "sound/synth_dsp.h"
 
 namespace synth {
@@ -40,9 +41,15 @@ struct Compressor {
   void set(const float* p);
   // In place on an interleaved buffer; levels is scratch of 2·n floats.
   void render(float* interleaved, int n, float* levels);
+  // `dc` and then the compressor in place, sample by sample in one loop, so
+  // that the blocker's, the detector's and the gains' recursions overlap
+  // instead of running one block after the other. Same samples as
+  // dc.render followed by render.
+  void renderAfter(StereoDcBlocker& dc, float coefficient, float* interleaved, int n);
 
  private:
-  void detect(const float* in, int n, float* levels);
+  template <uint32_t Mode, class Before>
+  void run(float* interleaved, int n, Before& before);
 };
 
 }  // namespace synth
