@@ -52,8 +52,12 @@ void ChannelState::process(float* buffer, int n, const ChannelBuses& buses,
   compressor.renderAfter(inputDc, rates.dcCoefficient, buffer, n);
   bassBoost.render(buffer, n);
   if (effectOrder == 0) {
-    shape(buffer, n, rates);
-    if (chorus.active()) chorus.renderInPlace(buffer, n);
+    if (chorus.active()) {
+      shaper.renderStereo(buffer, n);
+      chorus.renderInPlaceAfter(shaperDc, rates.dcCoefficient, buffer, n);
+    } else {
+      shape(buffer, n, rates);
+    }
   } else {
     if (chorus.active()) chorus.renderInPlace(buffer, n);
     shape(buffer, n, rates);

@@ -51,19 +51,6 @@ struct NoStage {
   void operator()(float&, float&) const {}
 };
 
-// The channel's input DC blocker, one sample pair at a time, with the
-// operations of StereoDcBlocker::render.
-struct DcStage {
-  float c, lx, ly, rx, ry;
-  void operator()(float& l, float& r) {
-    const float yl = ((l - lx + c * ly) + kEpsilon) - kEpsilon;
-    const float yr = ((r - rx + c * ry) + kEpsilon) - kEpsilon;
-    lx = l, ly = yl, rx = r, ry = yr;
-    l = yl;
-    r = yr;
-  }
-};
-
 }  // namespace
 
 // One loop per detector mode: the detector's level for a sample is used by
@@ -159,7 +146,7 @@ void Compressor::renderAfter(StereoDcBlocker& dc, float coefficient, float* buff
     dc.render(buffer, n, coefficient);
     return;
   }
-  DcStage stage{coefficient, dc.side[0].x1, dc.side[0].y1, dc.side[1].x1, dc.side[1].y1};
+  StereoDcStep stage(dc, coefficient);
   switch (bits & 3) {
     case 0:
       run<0>(buffer, n, stage);
@@ -174,8 +161,7 @@ void Compressor::renderAfter(StereoDcBlocker& dc, float coefficient, float* buff
       run<3>(buffer, n, stage);
       break;
   }
-  dc.side[0].x1 = stage.lx, dc.side[0].y1 = stage.ly;
-  dc.side[1].x1 = stage.rx, dc.side[1].y1 = stage.ry;
+  stage.store(dc);
 }
 
 }  // namespace synth

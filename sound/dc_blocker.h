@@ -45,4 +45,27 @@ struct StereoDcBlocker {
   }
 };
 
+// StereoDcBlocker::render one sample pair at a time, for loops that run the
+// blocker together with the stage after it.
+struct StereoDcStep {
+  float c, lx, ly, rx, ry;
+
+  StereoDcStep(const StereoDcBlocker& dc, float coefficient)
+      : c(coefficient),
+        lx(dc.side[0].x1),
+        ly(dc.side[0].y1),
+        rx(dc.side[1].x1),
+        ry(dc.side[1].y1) {}
+  void operator()(float& l, float& r) {
+    const float yl = ((l - lx + c * ly) + kEpsilon) - kEpsilon;
+    const float yr = ((r - rx + c * ry) + kEpsilon) - kEpsilon;
+    lx = l, ly = yl, rx = r, ry = yr;
+    l = yl;
+    r = yr;
+  }
+  void store(StereoDcBlocker& dc) const {
+    dc.side[0].x1 = lx, dc.side[0].y1 = ly, dc.side[1].x1 = rx, dc.side[1].y1 = ry;
+  }
+};
+
 }  // namespace synth

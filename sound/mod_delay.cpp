@@ -33,10 +33,19 @@ float ModDelay::read(const float* line, uint32_t base, uint32_t lfoPhase) const 
   return a + (line[(j + 1) & mask] - a) * w;
 }
 
-void ModDelay::renderInPlace(float* buffer, int n) {
+namespace {
+struct NoStage {
+  void operator()(float&, float&) const {}
+};
+}  // namespace
+
+template <class Before>
+void ModDelay::chorus(float* buffer, int n, Before& before) {
   for (int i = 0; i < n; ++i) {
-    const float xl = buffer[2 * i] + kEpsilon;
-    const float xr = buffer[2 * i + 1] + kEpsilon;
+    float l = buffer[2 * i], r = buffer[2 * i + 1];
+    before(l, r);
+    const float xl = l + kEpsilon;
+    const float xr = r + kEpsilon;
     // The right side reads one sample further back than the left.
     const float vr = read(right, writePos - rightDelay - 1, phase + phaseOffset);
     buffer[2 * i + 1] = xr * dry + vr * wet;
@@ -47,6 +56,17 @@ void ModDelay::renderInPlace(float* buffer, int n) {
     phase += phaseStep;
     writePos = (writePos + 1) & mask;
   }
+}
+
+void ModDelay::renderInPlace(float* buffer, int n) {
+  NoStage none;
+  chorus(buffer, n, none);
+}
+
+void ModDelay::renderInPlaceAfter(StereoDcBlocker& dc, float coefficient, float* buffer, int n) {
+  StereoDcStep stage(dc, coefficient);
+  chorus(buffer, n, stage);
+  stage.store(dc);
 }
 
 void ModDelay::renderSend(const float* send, float* mix, int n) {

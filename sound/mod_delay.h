@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "sound/dc_blocker.h"
 #include "sound/synth_dsp.h"
 
 namespace synth {
@@ -26,6 +27,10 @@ struct ModDelay {
   bool active() const { return wet != 0.0f; }
   // Chorus: in place on an interleaved buffer, input + ε.
   void renderInPlace(float* interleaved, int n);
+  // `dc` and then the chorus, sample by sample in one loop, so that the
+  // chorus works in the shadow of the blocker's recursion. Same samples as
+  // dc.render followed by renderInPlace.
+  void renderInPlaceAfter(StereoDcBlocker& dc, float coefficient, float* interleaved, int n);
   // Global delay: mono send + ε on both sides, added to the interleaved mix
   // without the dry signal.
   void renderSend(const float* send, float* mix, int n);
@@ -33,6 +38,8 @@ struct ModDelay {
  private:
   // One side's read at delay `base` plus the LFO offset of `lfoPhase`.
   float read(const float* line, uint32_t base, uint32_t lfoPhase) const;
+  template <class Before>
+  void chorus(float* interleaved, int n, Before& before);
 };
 
 }  // namespace synth

@@ -10,6 +10,7 @@
 
 #include "sound/compressor.h"
 #include "sound/dc_blocker.h"
+#include "sound/mod_delay.h"
 
 namespace {
 
@@ -138,6 +139,37 @@ TEST(ChannelChain, FusedDcAndCompressorMatchTheBlockPasses) {
         EXPECT_EQ(fusedDc.side[0].y1, plainDc.side[0].y1);
         EXPECT_EQ(fusedDc.side[1].x1, plainDc.side[1].x1);
       }
+    }
+  }
+}
+
+TEST(ChannelChain, FusedDcAndChorusMatchTheBlockPasses) {
+  const synth::RateConstants rates = synth::RateConstants::forRate(44100);
+  std::vector<float> lines(4 * 2048);
+  // Lengths 0 read what this very run wrote; depth and stereo phase move the
+  // two sides apart.
+  for (float length : {0.0f, 1.0f, 30.0f, 127.0f}) {
+    for (float depth : {0.0f, 20.0f, 128.0f}) {
+      synth::ModDelay fused, plain;
+      fused.init(&lines[0], &lines[2048], 2048);
+      plain.init(&lines[4096], &lines[6144], 2048);
+      const float p[7] = {100, 20, length, length + 3, 90, depth, 40};
+      fused.set(p, rates);
+      plain.set(p, rates);
+      synth::StereoDcBlocker fusedDc, plainDc;
+      fusedDc.reset();
+      plainDc.reset();
+      int seed = 0;
+      for (int n : {1, 7, 128, 33, 200, 5, 64}) {
+        std::vector<float> a = testSignal(n, seed++), b = a;
+        fused.renderInPlaceAfter(fusedDc, 0.99f, a.data(), n);
+        plainDc.render(b.data(), n, 0.99f);
+        plain.renderInPlace(b.data(), n);
+        for (int i = 0; i < 2 * n; ++i)
+          ASSERT_EQ(a[i], b[i]) << "length " << length << " depth " << depth << " at " << i;
+      }
+      EXPECT_EQ(fusedDc.side[1].y1, plainDc.side[1].y1);
+      EXPECT_TRUE(std::equal(&lines[0], &lines[4096], &lines[4096]));
     }
   }
 }
