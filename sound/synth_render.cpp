@@ -70,9 +70,9 @@ void Synth::computeFrame() {
   renderMaster(n);
 }
 
-// The same steps as Voice::render up to the DC blocker for a set of voices,
-// each step over all of them before the next, so that the filters and DC
-// blockers run several voices per loop. Summing into the channel stays in
+// The same steps as Voice::render up to the shaper for a set of voices, each
+// step over all of them before the next, so that the filters run several
+// voices per loop. The DC blocker and the sum into the channel stay in
 // renderChannels, in voice index order.
 void Synth::renderVoices(const int* list, int count, int n) {
   FilterJob jobs[kVoiceCount];
@@ -116,15 +116,11 @@ void Synth::renderVoices(const int* list, int count, int n) {
   }
   renderFilterJobs(jobs, jobCount, n);
 
-  DcBlocker* blockers[kVoiceCount];
-  float* buffers[kVoiceCount];
+  // The voices' DC blockers run as their channel sums them.
   for (int k = 0; k < count; ++k) {
     const int v = list[k];
     voices_[v].shaper.renderMono(voiceBuffer_[v], voiceBuffer_[v], n);
-    blockers[k] = &voices_[v].dc;
-    buffers[k] = voiceBuffer_[v];
   }
-  renderDcBlockers(blockers, buffers, count, n, rates_.dcCoefficient);
 }
 
 namespace {
@@ -163,10 +159,10 @@ void Synth::renderChannels(int n) {
     renderVoices(late, lateCount, n);
     std::fill(channelBuffer_, channelBuffer_ + 2 * n, 0.0f);
     Voice* voices[kVoiceCount];
-    const float* buffers[kVoiceCount];
+    float* buffers[kVoiceCount];
     for (int k = 0; k < count; ++k)
       voices[k] = &voices_[list[k]], buffers[k] = voiceBuffer_[list[k]];
-    addVoicesTo(channelBuffer_, voices, buffers, count, n);
+    blockAndAddVoicesTo(channelBuffer_, voices, buffers, count, n, rates_.dcCoefficient);
     if (c == kSpeechChannel) speech_.render(channelBuffer_, n);
     channels_[c].process(channelBuffer_, n, buses, rates_);
     meters_[c].measure(channelBuffer_, n);

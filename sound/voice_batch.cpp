@@ -194,19 +194,34 @@ void renderNoiseJobs(NoiseJob* jobs, int count, int n) {
   }
 }
 
-template <int K>
-void addVoices(float* channel, Voice* const* voices, const float* const* buffers, int n) {
-  float amp[K], step[K], left[K], right[K];
+namespace {
+
+// With Dc, each voice's DC blocker runs on its buffer first, in the same
+// loop, so that the blockers' recursions overlap the channel sum's.
+template <int K, bool Dc>
+void addVoices(float* channel, Voice* const* voices, const float* const* in, float* const* out,
+               int n, float coefficient) {
+  float amp[K], step[K], left[K], right[K], px[K], py[K];
   for (int k = 0; k < K; ++k) {
     amp[k] = voices[k]->amplitude;
     step[k] = voices[k]->amplitudeStep;
     left[k] = voices[k]->panLeft;
     right[k] = voices[k]->panRight;
+    px[k] = voices[k]->dc.x1;
+    py[k] = voices[k]->dc.y1;
   }
   for (int i = 0; i < n; ++i) {
     float l = channel[2 * i], r = channel[2 * i + 1];
     for (int k = 0; k < K; ++k) {
-      const float s = buffers[k][i] * amp[k];
+      float x = in[k][i];
+      if (Dc) {
+        const float y = ((x - px[k] + coefficient * py[k]) + kEpsilon) - kEpsilon;
+        px[k] = x;
+        py[k] = y;
+        out[k][i] = y;
+        x = y;
+      }
+      const float s = x * amp[k];
       amp[k] += step[k];
       l += s * left[k] + kEpsilon;
       r += s * right[k] + kEpsilon;
@@ -214,27 +229,46 @@ void addVoices(float* channel, Voice* const* voices, const float* const* buffers
     channel[2 * i] = l;
     channel[2 * i + 1] = r;
   }
-  for (int k = 0; k < K; ++k) voices[k]->amplitude = amp[k];
+  for (int k = 0; k < K; ++k) {
+    voices[k]->amplitude = amp[k];
+    if (Dc) voices[k]->dc.x1 = px[k], voices[k]->dc.y1 = py[k];
+  }
 }
 
-void addVoicesTo(float* channel, Voice* const* voices, const float* const* buffers, int count,
-                 int n) {
+template <bool Dc>
+void addVoiceGroups(float* channel, Voice* const* voices, const float* const* in, float* const* out,
+                    int count, int n, float coefficient) {
   for (int first = 0; first < count; first += 4) {
+    Voice* const* v = voices + first;
+    const float* const* i = in + first;
+    float* const* o = out + first;
     switch (std::min(4, count - first)) {
       case 1:
-        addVoices<1>(channel, voices + first, buffers + first, n);
+        addVoices<1, Dc>(channel, v, i, o, n, coefficient);
         break;
       case 2:
-        addVoices<2>(channel, voices + first, buffers + first, n);
+        addVoices<2, Dc>(channel, v, i, o, n, coefficient);
         break;
       case 3:
-        addVoices<3>(channel, voices + first, buffers + first, n);
+        addVoices<3, Dc>(channel, v, i, o, n, coefficient);
         break;
       default:
-        addVoices<4>(channel, voices + first, buffers + first, n);
+        addVoices<4, Dc>(channel, v, i, o, n, coefficient);
         break;
     }
   }
+}
+
+}  // namespace
+
+void addVoicesTo(float* channel, Voice* const* voices, const float* const* buffers, int count,
+                 int n) {
+  addVoiceGroups<false>(channel, voices, buffers, nullptr, count, n, 0.0f);
+}
+
+void blockAndAddVoicesTo(float* channel, Voice* const* voices, float* const* buffers, int count,
+                         int n, float coefficient) {
+  addVoiceGroups<true>(channel, voices, buffers, buffers, count, n, coefficient);
 }
 
 void renderDcBlockers(DcBlocker* const* blockers, float* const* buffers, int count, int n,

@@ -39,6 +39,11 @@ void renderNoiseJobs(NoiseJob* jobs, int count, int n);
 void addVoicesTo(float* channel, Voice* const* voices, const float* const* buffers, int count,
                  int n);
 
+// Each voice's DC blocker in place on its buffer, then addVoicesTo: the same
+// samples as renderDcBlockers followed by addVoicesTo, in one loop.
+void blockAndAddVoicesTo(float* channel, Voice* const* voices, float* const* buffers, int count,
+                         int n, float coefficient);
+
 // In place on each buffer with its own blocker.
 void renderDcBlockers(DcBlocker* const* blockers, float* const* buffers, int count, int n,
                       float coefficient);

@@ -315,4 +315,55 @@ TEST(VoiceBatch, AddingVoicesMatchesAddingOneAtATime) {
   }
 }
 
+// The DC blockers run inside the channel sum: the same samples, buffers and
+// blocker states as blocking every voice first and summing afterwards, for
+// every ragged group size and a block length that is not a multiple of four.
+TEST(VoiceBatch, BlockingWhileAddingMatchesBlockingThenAdding) {
+  for (int count : {1, 2, 3, 4, 5, 7, 9}) {
+    const int n = 77;
+    std::vector<synth::Voice> fused(count), plain(count);
+    std::vector<std::vector<float>> a(count), b(count);
+    std::vector<synth::Voice*> fusedVoices(count), plainVoices(count);
+    std::vector<float*> fusedBuffers(count);
+    std::vector<const float*> plainBuffers(count);
+    std::vector<synth::DcBlocker*> blockers(count);
+    for (int j = 0; j < count; ++j) {
+      fused[j].amplitude = 0.1f * float(j + 1);
+      fused[j].amplitudeStep = 0.003f * float(j % 3) - 0.002f;
+      fused[j].panLeft = std::sqrt(1.0f - 0.11f * float(j));
+      fused[j].panRight = std::sqrt(0.11f * float(j));
+      fused[j].dc.x1 = 0.01f * float(j);
+      fused[j].dc.y1 = -0.02f * float(j);
+      plain[j] = fused[j];
+      fusedVoices[j] = &fused[j];
+      plainVoices[j] = &plain[j];
+      blockers[j] = &plain[j].dc;
+    }
+    std::vector<float> x(2 * n), y(2 * n);
+    for (int i = 0; i < 2 * n; ++i) x[i] = y[i] = 0.001f * float(i % 9);
+    for (int block = 0; block < 2; ++block) {
+      for (int j = 0; j < count; ++j) {
+        a[j] = sine(60.0 * (j + 1), n, 0.6f);
+        for (float& v : a[j]) v += 0.2f;
+        b[j] = a[j];
+        fusedBuffers[j] = a[j].data();
+        plainBuffers[j] = b[j].data();
+      }
+      synth::blockAndAddVoicesTo(x.data(), fusedVoices.data(), fusedBuffers.data(), count, n,
+                                 kRates.dcCoefficient);
+      std::vector<float*> writable(count);
+      for (int j = 0; j < count; ++j) writable[j] = b[j].data();
+      synth::renderDcBlockers(blockers.data(), writable.data(), count, n, kRates.dcCoefficient);
+      synth::addVoicesTo(y.data(), plainVoices.data(), plainBuffers.data(), count, n);
+      ASSERT_EQ(x, y) << count << " voices, block " << block;
+      for (int j = 0; j < count; ++j) {
+        EXPECT_EQ(a[j], b[j]);
+        EXPECT_EQ(fused[j].amplitude, plain[j].amplitude);
+        EXPECT_EQ(fused[j].dc.x1, plain[j].dc.x1);
+        EXPECT_EQ(fused[j].dc.y1, plain[j].dc.y1);
+      }
+    }
+  }
+}
+
 }  // namespace
