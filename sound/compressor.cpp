@@ -58,7 +58,10 @@ struct NoStage {
 // goes through the same operations, in the same order, as with a detector
 // pass over the whole block followed by a gain pass.
 template <uint32_t Mode, class Before>
-void Compressor::run(float* buffer, int n, Before& before) {
+void Compressor::run(float* buffer, int n, Before& stage) {
+  // A local copy keeps the stage's state in registers: through the
+  // reference it might share memory with the stores below.
+  Before before = stage;
   constexpr bool meanSquare = Mode & kModeMeanSquare;
   constexpr bool independent = Mode & kModeIndependent;
   const float inv = inverseThreshold, out = outputGain, r = ratio;
@@ -120,6 +123,7 @@ void Compressor::run(float* buffer, int n, Before& before) {
   gain[0] = g[0];
   gain[1] = g[1];
   lookAheadPos = pos;
+  stage = before;
 }
 
 void Compressor::render(float* buffer, int n, float* /*levels*/) {

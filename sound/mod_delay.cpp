@@ -40,22 +40,30 @@ struct NoStage {
 }  // namespace
 
 template <class Before>
-void ModDelay::chorus(float* buffer, int n, Before& before) {
+void ModDelay::chorus(float* buffer, int n, Before& stage) {
+  // Locals stay in registers; the line stores below might otherwise reach
+  // them.
+  Before before = stage;
+  uint32_t w = writePos, ph = phase;
+  const float d = dry, v = wet, fb = feedback;
   for (int i = 0; i < n; ++i) {
     float l = buffer[2 * i], r = buffer[2 * i + 1];
     before(l, r);
     const float xl = l + kEpsilon;
     const float xr = r + kEpsilon;
     // The right side reads one sample further back than the left.
-    const float vr = read(right, writePos - rightDelay - 1, phase + phaseOffset);
-    buffer[2 * i + 1] = xr * dry + vr * wet;
-    right[writePos] = xr + vr * feedback;
-    const float vl = read(left, writePos - leftDelay, phase);
-    buffer[2 * i] = xl * dry + vl * wet;
-    left[writePos] = xl + vl * feedback;
-    phase += phaseStep;
-    writePos = (writePos + 1) & mask;
+    const float vr = read(right, w - rightDelay - 1, ph + phaseOffset);
+    buffer[2 * i + 1] = xr * d + vr * v;
+    right[w] = xr + vr * fb;
+    const float vl = read(left, w - leftDelay, ph);
+    buffer[2 * i] = xl * d + vl * v;
+    left[w] = xl + vl * fb;
+    ph += phaseStep;
+    w = (w + 1) & mask;
   }
+  writePos = w;
+  phase = ph;
+  stage = before;
 }
 
 void ModDelay::renderInPlace(float* buffer, int n) {
