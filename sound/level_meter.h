@@ -11,12 +11,16 @@ struct LevelMeter {
   float level[2] = {0, 0};
 
   void clear() { level[0] = level[1] = 0; }
+  // Both sides in one loop, so that each side's max-and-decay chain hides
+  // the other's latency.
   void measure(const float* interleaved, int n) {
-    for (int s = 0; s < 2; ++s) {
-      float v = level[s];
-      for (int i = 0; i < n; ++i) v = std::max(v, std::fabs(interleaved[2 * i + s])) * kDecay;
-      level[s] = v;
+    float l = level[0], r = level[1];
+    for (int i = 0; i < n; ++i) {
+      l = std::max(l, std::fabs(interleaved[2 * i])) * kDecay;
+      r = std::max(r, std::fabs(interleaved[2 * i + 1])) * kDecay;
     }
+    level[0] = l;
+    level[1] = r;
   }
 };
 

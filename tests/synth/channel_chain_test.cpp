@@ -10,6 +10,7 @@
 
 #include "sound/compressor.h"
 #include "sound/dc_blocker.h"
+#include "sound/level_meter.h"
 #include "sound/mod_delay.h"
 
 namespace {
@@ -170,6 +171,23 @@ TEST(ChannelChain, FusedDcAndChorusMatchTheBlockPasses) {
       }
       EXPECT_EQ(fusedDc.side[1].y1, plainDc.side[1].y1);
       EXPECT_TRUE(std::equal(&lines[0], &lines[4096], &lines[4096]));
+    }
+  }
+}
+
+// Both sides in one loop give each side the levels of its own pass.
+TEST(ChannelChain, MeterMatchesOnePassPerSide) {
+  synth::LevelMeter meter;
+  float expected[2] = {0.25f, 0.0f};
+  meter.level[0] = expected[0];
+  int seed = 3;
+  for (int n : {1, 77, 128}) {
+    const std::vector<float> x = testSignal(n, seed++);
+    meter.measure(x.data(), n);
+    for (int s = 0; s < 2; ++s) {
+      for (int i = 0; i < n; ++i)
+        expected[s] = std::max(expected[s], std::fabs(x[2 * i + s])) * synth::LevelMeter::kDecay;
+      EXPECT_EQ(meter.level[s], expected[s]) << n;
     }
   }
 }
