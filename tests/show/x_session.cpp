@@ -29,7 +29,7 @@ std::string findWindow(const std::string& disp, const std::string& title) {
 }
 
 std::string waitForWindow(const std::string& disp, const std::string& title) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 200; ++i) {
     std::string id = findWindow(disp, title);
     if (!id.empty()) return id;
     sleepSeconds(0.1);

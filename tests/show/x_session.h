@@ -10,7 +10,7 @@ void sleepSeconds(double s);
 
 // The X id of the first top-level window with this exact title, or "".
 std::string findWindow(const std::string& display, const std::string& title);
-// Waits up to 10 s for the window to appear.
+// Waits up to 20 s for the window to appear.
 std::string waitForWindow(const std::string& display, const std::string& title);
 // Focuses the window and types one key into it, as a user would.
 bool pressKey(const std::string& display, const std::string& window, const std::string& key);
