@@ -2,6 +2,7 @@
 #include "frame/show_scenes.h"
 
 #include "frame/show_hooks.h"
+#include "show/timeline.h"
 
 ShowScenes showScenes;
 
@@ -19,7 +20,9 @@ int initShowScenes() {
   return 0;
 }
 void runShowScripts() {}
-void runShowFrameEvents(double, double) {}
+void runShowFrameEvents(double t, double dt) {
+  showTimeline.run(t, dt);
+}
 
 void updateShowScenes(double t, double dt) {
   const ShowScenes& s = showScenes;
