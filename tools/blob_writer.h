@@ -1,36 +1,43 @@
-// Writes a byte block as a C++ source defining one EmbeddedBlob.
+// File input and output of the build-time tools.
 //
-// Shared by the build-time packers; the generated file includes
-// data/embedded.h so that the definition matches its declaration.
+// Every output goes to a side file that takes its name only once it is
+// complete, so a failed run never leaves a half-written file for the build
+// to pick up. writeBlobSource writes a byte block as a C++ source defining
+// one EmbeddedBlob; it includes data/embedded.h so that the definition
+// matches its declaration.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+inline bool writeFileAtomically(const std::string& path, const void* data, size_t size) {
+  const std::string tmp = path + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  bool ok = f && std::fwrite(data, 1, size, f) == size;
+  if (f && std::fclose(f) != 0) ok = false;
+  if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+  std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  std::remove(tmp.c_str());
+  return false;
+}
+
+inline bool writeFileAtomically(const std::string& path, const std::string& text) {
+  return writeFileAtomically(path, text.data(), text.size());
+}
+
 inline bool writeBlobSource(const std::string& path, const std::string& symbol,
                             const std::vector<unsigned char>& bytes) {
-  std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "w");
-  if (!f) {
-    std::fprintf(stderr, "cannot write %s\n", tmp.c_str());
-    return false;
-  }
-  std::fprintf(f, "// Generated at build time; do not edit.\n#include \"data/embedded.h\"\n\n");
-  std::fprintf(f, "static const unsigned char bytes[%zu] = {", bytes.size() + 1);
+  std::string text = "// Generated at build time; do not edit.\n#include \"data/embedded.h\"\n\n";
+  text += "static const unsigned char bytes[" + std::to_string(bytes.size() + 1) + "] = {";
   for (size_t i = 0; i < bytes.size(); ++i) {
-    std::fprintf(f, "%s%u,", (i % 20) ? "" : "\n  ", bytes[i]);
+    if (i % 20 == 0) text += "\n  ";
+    text += std::to_string(bytes[i]) + ",";
   }
   // One trailing zero so that an empty blob is still a valid array.
-  std::fprintf(f, "0};\n\nextern const EmbeddedBlob %s = {bytes, %zuu};\n", symbol.c_str(),
-               bytes.size());
-  bool ok = std::fclose(f) == 0;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  text += "0};\n\nextern const EmbeddedBlob " + symbol + " = {bytes, " +
+          std::to_string(bytes.size()) + "u};\n";
+  return writeFileAtomically(path, text);
 }
 
 inline bool readWholeFile(const std::string& path, std::vector<unsigned char>& out) {

@@ -39,23 +39,27 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
   return true;
 }
 
+// Reaps the child if it has ended, keeping its exit code; true when it has.
+static bool reap(ChildProcess& child) {
+  if (child.pid <= 0) return true;
+  int status = 0;
+  if (waitpid(child.pid, &status, WNOHANG) != child.pid) return false;
+  child.pid = -1;
+  child.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return true;
+}
+
 int ChildProcess::wait(double timeoutSeconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  while (std::chrono::steady_clock::now() < end) {
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) {
-      pid = -1;
-      if (WIFEXITED(status)) return WEXITSTATUS(status);
-      return 128 + WTERMSIG(status);
-    }
+  while (!reap(*this)) {
+    if (std::chrono::steady_clock::now() >= end) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return -1;
+  return exitCode;
 }
 
 bool ChildProcess::running() {
-  return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0;
+  return !reap(*this);
 }
 
 void ChildProcess::signal(int sig) {

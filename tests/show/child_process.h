@@ -6,7 +6,8 @@
 #include <vector>
 
 struct ChildProcess {
-  int pid = -1;
+  int pid = -1;            // -1 once the child has been reaped
+  int exitCode = -1;       // set when it was reaped
   std::string stderrPath;  // the child's standard error goes here
 
   // env: "NAME=value" to set, "-NAME" to remove.

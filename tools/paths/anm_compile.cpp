@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/blob_writer.h"
+
 namespace {
 
 constexpr size_t kMaxKeys = 128;  // the loader rejects longer channels
@@ -77,11 +79,5 @@ int main(int argc, char** argv) {
       putF32(out, axis == 0 ? k.x : axis == 1 ? k.y : k.z);
     }
   }
-  const std::string tmp = std::string(argv[2]) + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {
-    std::fprintf(stderr, "%s: cannot write\n", tmp.c_str());
-    return 1;
-  }
-  return std::rename(tmp.c_str(), argv[2]) == 0 ? 0 : 1;
+  return writeFileAtomically(argv[2], out.data(), out.size()) ? 0 : 1;
 }

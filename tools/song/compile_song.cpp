@@ -28,14 +28,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (std::string(argv[2]) == "--binary") {
-    FILE* f = std::fopen(argv[3], "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) {
-      std::fprintf(stderr, "cannot write %s\n", argv[3]);
-      return 1;
-    }
-    return 0;
+    return writeFileAtomically(argv[3], bytes.data(), bytes.size()) ? 0 : 1;
   }
   return writeBlobSource(argv[2], argv[3], bytes) ? 0 : 1;
 }

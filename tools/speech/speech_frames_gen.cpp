@@ -9,27 +9,16 @@
 namespace {
 
 bool writeSource(const std::string& path, const std::vector<int8_t>& deltas) {
-  std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "w");
-  if (!f) {
-    std::fprintf(stderr, "cannot write %s\n", tmp.c_str());
-    return false;
-  }
-  std::fprintf(f,
-               "// Generated at build time from data/speech/frames.txt; do not edit.\n"
-               "#include \"sound/speech_frames.h\"\n\n"
-               "namespace speech {\n\nextern const int8_t frameDeltas[kDeltaCount] = {");
+  std::string text =
+      "// Generated at build time from data/speech/frames.txt; do not edit.\n"
+      "#include \"sound/speech_frames.h\"\n\n"
+      "namespace speech {\n\nextern const int8_t frameDeltas[kDeltaCount] = {";
   for (size_t i = 0; i < deltas.size(); ++i) {
-    std::fprintf(f, "%s%d,", (i % speech::kRowCount) ? " " : "\n    ", deltas[i]);
+    text += (i % speech::kRowCount) ? " " : "\n    ";
+    text += std::to_string(deltas[i]) + ",";
   }
-  std::fprintf(f, "\n};\n\n}  // namespace speech\n");
-  bool ok = std::fclose(f) == 0;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  text += "\n};\n\n}  // namespace speech\n";
+  return writeFileAtomically(path, text);
 }
 
 }  // namespace
