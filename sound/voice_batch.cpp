@@ -2,29 +2,97 @@
 #include "sound/voice_batch.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "sound/wide_vectors.h"
 
 namespace synth {
 
 namespace {
 
-// Sixteen lanes: on plain SSE2 the compiler issues each operation as four
-// independent four-wide quarters, enough to cover the recursions' latency
-// (the state-variable loop is a chain of ten dependent operations per
-// sample). Wider groups spill more registers than they win.
+// Sixteen lanes: two AVX2 registers or four SSE registers per value, enough
+// independent work to cover the recursions' latency (the state-variable
+// loop is a chain of ten dependent operations per sample).
 typedef float F4 __attribute__((vector_size(64)));
 typedef uint32_t U4 __attribute__((vector_size(64)));
 typedef int32_t I4 __attribute__((vector_size(64)));
 constexpr int kLanes = 16;
 
+// A block of up to sixteen voices' samples, one row per sample and one lane
+// per voice, so that the lane loops read and write whole rows instead of
+// collecting sixteen scattered floats per sample.
+struct alignas(64) LaneRows {
+  F4 row[kMaxFrameSize];
+};
+
+typedef float V4 __attribute__((vector_size(16)));
+typedef int32_t M4 __attribute__((vector_size(16)));
+
+inline void transpose4(V4& a, V4& b, V4& c, V4& d) {
+  const V4 t0 = __builtin_shuffle(a, b, M4{0, 4, 1, 5});
+  const V4 t1 = __builtin_shuffle(a, b, M4{2, 6, 3, 7});
+  const V4 t2 = __builtin_shuffle(c, d, M4{0, 4, 1, 5});
+  const V4 t3 = __builtin_shuffle(c, d, M4{2, 6, 3, 7});
+  a = __builtin_shuffle(t0, t2, M4{0, 1, 4, 5});
+  b = __builtin_shuffle(t0, t2, M4{2, 3, 6, 7});
+  c = __builtin_shuffle(t1, t3, M4{0, 1, 4, 5});
+  d = __builtin_shuffle(t1, t3, M4{2, 3, 6, 7});
+}
+
+// Lane l of row i is in[l][i]; four lanes by four samples per transpose.
+void gatherRows(LaneRows& rows, const float* const* in, int n) {
+  float* base = reinterpret_cast<float*>(rows.row);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (int l = 0; l < kLanes; l += 4) {
+      V4 a, b, c, d;
+      std::memcpy(&a, in[l] + i, 16);
+      std::memcpy(&b, in[l + 1] + i, 16);
+      std::memcpy(&c, in[l + 2] + i, 16);
+      std::memcpy(&d, in[l + 3] + i, 16);
+      transpose4(a, b, c, d);
+      std::memcpy(base + i * kLanes + l, &a, 16);
+      std::memcpy(base + (i + 1) * kLanes + l, &b, 16);
+      std::memcpy(base + (i + 2) * kLanes + l, &c, 16);
+      std::memcpy(base + (i + 3) * kLanes + l, &d, 16);
+    }
+  }
+  for (; i < n; ++i) {
+    for (int l = 0; l < kLanes; ++l) rows.row[i][l] = in[l][i];
+  }
+}
+
+void scatterRows(const LaneRows& rows, float* const* out, int n) {
+  const float* base = reinterpret_cast<const float*>(rows.row);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (int l = 0; l < kLanes; l += 4) {
+      V4 a, b, c, d;
+      std::memcpy(&a, base + i * kLanes + l, 16);
+      std::memcpy(&b, base + (i + 1) * kLanes + l, 16);
+      std::memcpy(&c, base + (i + 2) * kLanes + l, 16);
+      std::memcpy(&d, base + (i + 3) * kLanes + l, 16);
+      transpose4(a, b, c, d);
+      std::memcpy(out[l] + i, &a, 16);
+      std::memcpy(out[l + 1] + i, &b, 16);
+      std::memcpy(out[l + 2] + i, &c, 16);
+      std::memcpy(out[l + 3] + i, &d, 16);
+    }
+  }
+  for (; i < n; ++i) {
+    for (int l = 0; l < kLanes; ++l) out[l][i] = rows.row[i][l];
+  }
+}
+
+// One group of up to sixteen filter jobs of one mode.
 struct Lanes {
   const float* in[kLanes];
   float* out[kLanes];
   VoiceFilter* filter[kLanes];
   VoiceFilter spare[kLanes];
-  int used;
 
   // Unused lanes read `silence` and write to `discard`.
-  Lanes(FilterJob* jobs, int count, const float* silence, float* discard) : used(count) {
+  Lanes(FilterJob* jobs, int count, const float* silence, float* discard) {
     for (int l = 0; l < kLanes; ++l) {
       if (l < count) {
         in[l] = jobs[l].in;
@@ -39,66 +107,100 @@ struct Lanes {
     }
   }
 
-  // Out-parameters rather than vector results keep the calling convention
-  // out of the picture (no 32-byte registers without AVX).
-  void load(int i, F4& x) const {
-    for (int l = 0; l < kLanes; ++l) x[l] = in[l][i];
-  }
-  void store(int i, const F4& y) const {
-    for (int l = 0; l < kLanes; ++l) out[l][i] = y[l];
-  }
   template <typename Field>
   void gather(F4& v, Field field) const {
     for (int l = 0; l < kLanes; ++l) v[l] = field(*filter[l]);
   }
 };
 
+struct StateVariableLanes {
+  F4 fc, dc, lo, bp;
+};
+
 template <int Mode>
-void stateVariable4(const Lanes& l, int n) {
-  F4 fc, dc, lo, bp, x, y;
-  l.gather(fc, [](const VoiceFilter& f) { return f.f; });
-  l.gather(dc, [](const VoiceFilter& f) { return f.d; });
-  l.gather(lo, [](const VoiceFilter& f) { return f.low; });
-  l.gather(bp, [](const VoiceFilter& f) { return f.band; });
-  for (int i = 0; i < n; ++i) {
-    l.load(i, x);
-    stateVariableStep<Mode>(x, lo, bp, fc, dc, y);
-    l.store(i, y);
+SYNTH_SHARED_BODY void stateVariableRowsBody(F4* rows, int n, StateVariableLanes& st) {
+  const F4 fc = st.fc, dc = st.dc;
+  F4 lo = st.lo, bp = st.bp;
+  for (int i = 0; i < n; ++i) stateVariableStep<Mode>(rows[i], lo, bp, fc, dc, rows[i]);
+  st.lo = lo;
+  st.bp = bp;
+}
+
+template <int Mode>
+void stateVariableRowsPlain(F4* rows, int n, StateVariableLanes& st) {
+  stateVariableRowsBody<Mode>(rows, n, st);
+}
+template <int Mode>
+SYNTH_WIDE_TARGET void stateVariableRowsWide(F4* rows, int n, StateVariableLanes& st) {
+  stateVariableRowsBody<Mode>(rows, n, st);
+}
+
+template <int Mode>
+void stateVariableLanes(const Lanes& l, LaneRows& rows, int n) {
+  StateVariableLanes st;
+  l.gather(st.fc, [](const VoiceFilter& f) { return f.f; });
+  l.gather(st.dc, [](const VoiceFilter& f) { return f.d; });
+  l.gather(st.lo, [](const VoiceFilter& f) { return f.low; });
+  l.gather(st.bp, [](const VoiceFilter& f) { return f.band; });
+  if (wideVectorsEnabled()) {
+    stateVariableRowsWide<Mode>(rows.row, n, st);
+  } else {
+    stateVariableRowsPlain<Mode>(rows.row, n, st);
   }
   for (int k = 0; k < kLanes; ++k) {
-    l.filter[k]->low = lo[k];
-    l.filter[k]->band = bp[k];
+    l.filter[k]->low = st.lo[k];
+    l.filter[k]->band = st.bp[k];
   }
 }
 
-void ladder4(const Lanes& l, int n, bool highPass) {
-  const F4 eps = F4{} + kEpsilon;
-  const F4 sixth = F4{} + 6.0f;
-  F4 p, k, q, x, s[5];
-  l.gather(p, [](const VoiceFilter& f) { return f.p; });
-  l.gather(k, [](const VoiceFilter& f) { return f.k; });
-  l.gather(q, [](const VoiceFilter& f) { return f.q; });
-  for (int j = 0; j < 5; ++j) l.gather(s[j], [j](const VoiceFilter& f) { return f.s[j]; });
+struct LadderLanes {
+  F4 p, k, q, s[5];
+};
+
+SYNTH_SHARED_BODY void ladderRowsBody(F4* rows, int n, LadderLanes& st, bool highPass) {
+  const F4 p = st.p, k = st.k, q = st.q;
+  F4 s0 = st.s[0], s1 = st.s[1], s2 = st.s[2], s3 = st.s[3], s4 = st.s[4];
   for (int i = 0; i < n; ++i) {
-    l.load(i, x);
+    const F4 x = rows[i];
     F4 y = {};
     for (int step = 0; step < 2; ++step) {
-      const F4 u = x + eps - q * s[4];
-      const F4 h1 = p * (u + s[0]) + k * s[1];
-      const F4 h2 = p * (h1 + s[1]) + k * s[2];
-      const F4 h3 = p * (h2 + s[2]) + k * s[3];
-      const F4 h4 = p * (h3 + s[3]) + k * s[4];
-      y = h4 - h4 * h4 * h4 / sixth - eps;
-      s[0] = x;
-      s[1] = h1;
-      s[2] = h2;
-      s[3] = h3;
-      s[4] = y;
+      const F4 u = x + kEpsilon - q * s4;
+      const F4 h1 = p * (u + s0) + k * s1;
+      const F4 h2 = p * (h1 + s1) + k * s2;
+      const F4 h3 = p * (h2 + s2) + k * s3;
+      const F4 h4 = p * (h3 + s3) + k * s4;
+      y = h4 - h4 * h4 * h4 / 6.0f - kEpsilon;
+      s0 = x;
+      s1 = h1;
+      s2 = h2;
+      s3 = h3;
+      s4 = y;
     }
-    l.store(i, highPass ? x - y : y);
+    rows[i] = highPass ? x - y : y;
+  }
+  st.s[0] = s0, st.s[1] = s1, st.s[2] = s2, st.s[3] = s3, st.s[4] = s4;
+}
+
+void ladderRowsPlain(F4* rows, int n, LadderLanes& st, bool highPass) {
+  ladderRowsBody(rows, n, st, highPass);
+}
+SYNTH_WIDE_TARGET void ladderRowsWide(F4* rows, int n, LadderLanes& st, bool highPass) {
+  ladderRowsBody(rows, n, st, highPass);
+}
+
+void ladderLanes(const Lanes& l, LaneRows& rows, int n, bool highPass) {
+  LadderLanes st;
+  l.gather(st.p, [](const VoiceFilter& f) { return f.p; });
+  l.gather(st.k, [](const VoiceFilter& f) { return f.k; });
+  l.gather(st.q, [](const VoiceFilter& f) { return f.q; });
+  for (int j = 0; j < 5; ++j) l.gather(st.s[j], [j](const VoiceFilter& f) { return f.s[j]; });
+  if (wideVectorsEnabled()) {
+    ladderRowsWide(rows.row, n, st, highPass);
+  } else {
+    ladderRowsPlain(rows.row, n, st, highPass);
   }
   for (int lane = 0; lane < kLanes; ++lane) {
-    for (int j = 0; j < 5; ++j) l.filter[lane]->s[j] = s[j][lane];
+    for (int j = 0; j < 5; ++j) l.filter[lane]->s[j] = st.s[j][lane];
   }
 }
 
@@ -109,31 +211,34 @@ void renderGroup(FilterJob* jobs, int count, int n, int mode) {
   }
   float silence[kMaxFrameSize] = {};
   float discard[kMaxFrameSize];
+  LaneRows rows;
   for (int first = 0; first < count; first += kLanes) {
     const Lanes lanes(jobs + first, std::min(kLanes, count - first), silence, discard);
+    gatherRows(rows, lanes.in, n);
     switch (mode) {
       case kFilterLowPass:
-        stateVariable4<kFilterLowPass>(lanes, n);
+        stateVariableLanes<kFilterLowPass>(lanes, rows, n);
         break;
       case kFilterBandPass:
-        stateVariable4<kFilterBandPass>(lanes, n);
+        stateVariableLanes<kFilterBandPass>(lanes, rows, n);
         break;
       case kFilterHighPass:
-        stateVariable4<kFilterHighPass>(lanes, n);
+        stateVariableLanes<kFilterHighPass>(lanes, rows, n);
         break;
       case kFilterNotch:
-        stateVariable4<kFilterNotch>(lanes, n);
+        stateVariableLanes<kFilterNotch>(lanes, rows, n);
         break;
       case kFilterAll:
-        stateVariable4<kFilterAll>(lanes, n);
+        stateVariableLanes<kFilterAll>(lanes, rows, n);
         break;
       case kFilterLadderLowPass:
-        ladder4(lanes, n, false);
+        ladderLanes(lanes, rows, n, false);
         break;
       default:
-        ladder4(lanes, n, true);
+        ladderLanes(lanes, rows, n, true);
         break;
     }
+    scatterRows(rows, lanes.out, n);
   }
 }
 
