@@ -43,12 +43,21 @@ void ChannelState::shape(float* buffer, int n, const RateConstants& rates) {
 
 void ChannelState::process(float* buffer, int n, const ChannelBuses& buses,
                            const RateConstants& rates) {
+  receive(buffer, n, buses);
+  runChain(buffer, n, rates);
+  send(buffer, n, buses);
+}
+
+void ChannelState::receive(float* buffer, int n, const ChannelBuses& buses) const {
   if (auxAReceive != 0.0f) {
     for (int i = 0; i < 2 * n; ++i) buffer[i] += buses.auxA[i] * auxAReceive;
   }
   if (auxBReceive != 0.0f) {
     for (int i = 0; i < 2 * n; ++i) buffer[i] += buses.auxB[i] * auxBReceive;
   }
+}
+
+void ChannelState::runChain(float* buffer, int n, const RateConstants& rates) {
   compressor.renderAfter(inputDc, rates.dcCoefficient, buffer, n);
   bassBoost.render(buffer, n);
   if (effectOrder == 0) {
@@ -62,7 +71,9 @@ void ChannelState::process(float* buffer, int n, const ChannelBuses& buses,
     if (chorus.active()) chorus.renderInPlace(buffer, n);
     shape(buffer, n, rates);
   }
+}
 
+void ChannelState::send(const float* buffer, int n, const ChannelBuses& buses) const {
   if (reverbSend != 0.0f) {
     for (int i = 0; i < n; ++i)
       buses.reverbSend[i] += (buffer[2 * i] + buffer[2 * i + 1]) * reverbSend;

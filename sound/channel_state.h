@@ -41,8 +41,17 @@ struct ChannelState {
   void init(float* chorusLeft, float* chorusRight);
   // The 29 modulated channel parameters.
   void set(const float* p, const RateConstants& rates);
-  // Runs the chain in place on the channel buffer and adds it to the buses.
+  // Runs the chain in place on the channel buffer and adds it to the buses:
+  // receive, runChain, then send.
   void process(float* buffer, int n, const ChannelBuses& buses, const RateConstants& rates);
+
+  // The three steps of process. Only receive reads the buses, so channels
+  // that receive nothing can run their chains side by side
+  // (channel_batch.h) as long as they send in channel order.
+  void receive(float* buffer, int n, const ChannelBuses& buses) const;
+  bool receivesAux() const { return auxAReceive != 0.0f || auxBReceive != 0.0f; }
+  void runChain(float* buffer, int n, const RateConstants& rates);
+  void send(const float* buffer, int n, const ChannelBuses& buses) const;
 
  private:
   void shape(float* buffer, int n, const RateConstants& rates);
