@@ -70,10 +70,10 @@ void Synth::computeFrame() {
   renderMaster(n);
 }
 
-// The same steps as Voice::render up to the shaper for a set of voices, each
-// step over all of them before the next, so that the filters run several
-// voices per loop. The DC blocker and the sum into the channel stay in
-// renderChannels, in voice index order.
+// The same steps as Voice::render for a set of voices, each step over all of
+// them before the next, so that the recursions run several voices per loop.
+// Each voice ends with the two sides of what it adds to its channel in its
+// buffers; renderChannels sums them in voice index order.
 void Synth::renderVoices(const int* list, int count, int n) {
   FilterJob jobs[kVoiceCount];
   int jobCount = 0;
@@ -116,11 +116,18 @@ void Synth::renderVoices(const int* list, int count, int n) {
   }
   renderFilterJobs(jobs, jobCount, n);
 
-  // The voices' DC blockers run as their channel sums them.
   for (int k = 0; k < count; ++k) {
     const int v = list[k];
     voices_[v].shaper.renderMono(voiceBuffer_[v], voiceBuffer_[v], n);
   }
+  // What each voice adds to its channel's sides replaces its two buffers.
+  VoiceOutputJob outputs[kVoiceCount];
+  for (int k = 0; k < count; ++k) {
+    const int v = list[k];
+    outputs[k] =
+        VoiceOutputJob{&voices_[v], voiceBuffer_[v], voiceBuffer_[v], secondVoiceBuffer_[v]};
+  }
+  renderVoiceOutputs(outputs, count, n, rates_.dcCoefficient);
 }
 
 namespace {
@@ -158,11 +165,11 @@ void Synth::renderChannels(int n) {
     }
     renderVoices(late, lateCount, n);
     std::fill(channelBuffer_, channelBuffer_ + 2 * n, 0.0f);
-    Voice* voices[kVoiceCount];
-    float* buffers[kVoiceCount];
+    const float* left[kVoiceCount];
+    const float* right[kVoiceCount];
     for (int k = 0; k < count; ++k)
-      voices[k] = &voices_[list[k]], buffers[k] = voiceBuffer_[list[k]];
-    blockAndAddVoicesTo(channelBuffer_, voices, buffers, count, n, rates_.dcCoefficient);
+      left[k] = voiceBuffer_[list[k]], right[k] = secondVoiceBuffer_[list[k]];
+    sumVoiceOutputs(channelBuffer_, left, right, count, n);
     if (c == kSpeechChannel) speech_.render(channelBuffer_, n);
     channels_[c].process(channelBuffer_, n, buses, rates_);
     meters_[c].measure(channelBuffer_, n);

@@ -6,6 +6,12 @@
 
 #include "sound/wide_vectors.h"
 
+// The register-sized parts below are always inlined into their loops, so no
+// AVX2 vector travels by value between functions built for different targets
+// (which is what the ABI warning is about).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace synth {
 
 namespace {
@@ -26,7 +32,26 @@ struct alignas(64) LaneRows {
 };
 
 typedef float V4 __attribute__((vector_size(16)));
+typedef float V8 __attribute__((vector_size(32)));
 typedef int32_t M4 __attribute__((vector_size(16)));
+
+// The lane loops work on a sixteen-lane value as register-sized parts:
+// four SSE parts in the plain build, two AVX2 parts in the wide one. Left
+// to itself the compiler handles 64-byte vectors poorly on AVX2, shuffling
+// halves through memory and general registers.
+template <typename V>
+constexpr int kParts = int(sizeof(F4) / sizeof(V));
+
+template <typename V>
+SYNTH_SHARED_BODY V part(const F4& x, int h) {
+  V v;
+  std::memcpy(&v, reinterpret_cast<const char*>(&x) + h * sizeof(V), sizeof v);
+  return v;
+}
+template <typename V>
+SYNTH_SHARED_BODY void setPart(F4& x, int h, const V& v) {
+  std::memcpy(reinterpret_cast<char*>(&x) + h * sizeof(V), &v, sizeof v);
+}
 
 inline void transpose4(V4& a, V4& b, V4& c, V4& d) {
   const V4 t0 = __builtin_shuffle(a, b, M4{0, 4, 1, 5});
@@ -117,22 +142,31 @@ struct StateVariableLanes {
   F4 fc, dc, lo, bp;
 };
 
-template <int Mode>
+template <int Mode, typename V>
 SYNTH_SHARED_BODY void stateVariableRowsBody(F4* rows, int n, StateVariableLanes& st) {
-  const F4 fc = st.fc, dc = st.dc;
-  F4 lo = st.lo, bp = st.bp;
-  for (int i = 0; i < n; ++i) stateVariableStep<Mode>(rows[i], lo, bp, fc, dc, rows[i]);
-  st.lo = lo;
-  st.bp = bp;
+  constexpr int P = kParts<V>;
+  V fc[P], dc[P], lo[P], bp[P];
+  for (int h = 0; h < P; ++h) {
+    fc[h] = part<V>(st.fc, h), dc[h] = part<V>(st.dc, h);
+    lo[h] = part<V>(st.lo, h), bp[h] = part<V>(st.bp, h);
+  }
+  for (int i = 0; i < n; ++i) {
+    for (int h = 0; h < P; ++h) {
+      V y;
+      stateVariableStep<Mode>(part<V>(rows[i], h), lo[h], bp[h], fc[h], dc[h], y);
+      setPart(rows[i], h, y);
+    }
+  }
+  for (int h = 0; h < P; ++h) setPart(st.lo, h, lo[h]), setPart(st.bp, h, bp[h]);
 }
 
 template <int Mode>
 void stateVariableRowsPlain(F4* rows, int n, StateVariableLanes& st) {
-  stateVariableRowsBody<Mode>(rows, n, st);
+  stateVariableRowsBody<Mode, V4>(rows, n, st);
 }
 template <int Mode>
 SYNTH_WIDE_TARGET void stateVariableRowsWide(F4* rows, int n, StateVariableLanes& st) {
-  stateVariableRowsBody<Mode>(rows, n, st);
+  stateVariableRowsBody<Mode, V8>(rows, n, st);
 }
 
 template <int Mode>
@@ -157,35 +191,42 @@ struct LadderLanes {
   F4 p, k, q, s[5];
 };
 
+template <typename V>
 SYNTH_SHARED_BODY void ladderRowsBody(F4* rows, int n, LadderLanes& st, bool highPass) {
-  const F4 p = st.p, k = st.k, q = st.q;
-  F4 s0 = st.s[0], s1 = st.s[1], s2 = st.s[2], s3 = st.s[3], s4 = st.s[4];
-  for (int i = 0; i < n; ++i) {
-    const F4 x = rows[i];
-    F4 y = {};
-    for (int step = 0; step < 2; ++step) {
-      const F4 u = x + kEpsilon - q * s4;
-      const F4 h1 = p * (u + s0) + k * s1;
-      const F4 h2 = p * (h1 + s1) + k * s2;
-      const F4 h3 = p * (h2 + s2) + k * s3;
-      const F4 h4 = p * (h3 + s3) + k * s4;
-      y = h4 - h4 * h4 * h4 / 6.0f - kEpsilon;
-      s0 = x;
-      s1 = h1;
-      s2 = h2;
-      s3 = h3;
-      s4 = y;
-    }
-    rows[i] = highPass ? x - y : y;
+  constexpr int P = kParts<V>;
+  V p[P], k[P], q[P], s0[P], s1[P], s2[P], s3[P], s4[P];
+  for (int h = 0; h < P; ++h) {
+    p[h] = part<V>(st.p, h), k[h] = part<V>(st.k, h), q[h] = part<V>(st.q, h);
+    s0[h] = part<V>(st.s[0], h), s1[h] = part<V>(st.s[1], h), s2[h] = part<V>(st.s[2], h);
+    s3[h] = part<V>(st.s[3], h), s4[h] = part<V>(st.s[4], h);
   }
-  st.s[0] = s0, st.s[1] = s1, st.s[2] = s2, st.s[3] = s3, st.s[4] = s4;
+  for (int i = 0; i < n; ++i) {
+    for (int h = 0; h < P; ++h) {
+      const V x = part<V>(rows[i], h);
+      V y = {};
+      for (int step = 0; step < 2; ++step) {
+        const V u = x + kEpsilon - q[h] * s4[h];
+        const V h1 = p[h] * (u + s0[h]) + k[h] * s1[h];
+        const V h2 = p[h] * (h1 + s1[h]) + k[h] * s2[h];
+        const V h3 = p[h] * (h2 + s2[h]) + k[h] * s3[h];
+        const V h4 = p[h] * (h3 + s3[h]) + k[h] * s4[h];
+        y = h4 - h4 * h4 * h4 / 6.0f - kEpsilon;
+        s0[h] = x, s1[h] = h1, s2[h] = h2, s3[h] = h3, s4[h] = y;
+      }
+      setPart(rows[i], h, highPass ? x - y : y);
+    }
+  }
+  for (int h = 0; h < P; ++h) {
+    setPart(st.s[0], h, s0[h]), setPart(st.s[1], h, s1[h]), setPart(st.s[2], h, s2[h]);
+    setPart(st.s[3], h, s3[h]), setPart(st.s[4], h, s4[h]);
+  }
 }
 
 void ladderRowsPlain(F4* rows, int n, LadderLanes& st, bool highPass) {
-  ladderRowsBody(rows, n, st, highPass);
+  ladderRowsBody<V4>(rows, n, st, highPass);
 }
 SYNTH_WIDE_TARGET void ladderRowsWide(F4* rows, int n, LadderLanes& st, bool highPass) {
-  ladderRowsBody(rows, n, st, highPass);
+  ladderRowsBody<V8>(rows, n, st, highPass);
 }
 
 void ladderLanes(const Lanes& l, LaneRows& rows, int n, bool highPass) {
@@ -256,155 +297,205 @@ void renderFilterJobs(FilterJob* jobs, int count, int n) {
   }
 }
 
-void renderNoiseJobs(NoiseJob* jobs, int count, int n) {
-  float discard[kMaxFrameSize] = {};
-  for (int first = 0; first < count; first += kLanes) {
-    const int used = std::min(kLanes, count - first);
-    float* buf[kLanes];
-    U4 s;
-    F4 f, d, g, low, band;
-    I4 ring;
-    for (int l = 0; l < kLanes; ++l) {
-      // Spare lanes run a silent generator into the discard buffer.
-      const Oscillator spare;
-      const Oscillator& o = l < used ? *jobs[first + l].oscillator : spare;
-      buf[l] = l < used ? jobs[first + l].buffer : discard;
-      s[l] = o.seed;
-      f[l] = o.noiseCutoff;
-      d[l] = o.noiseDamping;
-      g[l] = o.gain;
-      low[l] = o.noiseLow;
-      band[l] = o.noiseBand;
-      ring[l] = (o.ring & 1) ? -1 : 0;
-    }
-    for (int i = 0; i < n; ++i) {
-      s = s * 0x0BB38435u + 0x3619636Bu;
-      const F4 r = (F4)((s >> 9) | 0x40000000u) - 3.0f;
-      low += band * f;
-      const F4 high = r - band * d - low;
-      band += high * f;
-      const F4 y = g * (band + d * (high + low));
-      F4 b;
-      for (int l = 0; l < kLanes; ++l) b[l] = buf[l][i];
-      b = ring ? b * y : b + y;
-      for (int l = 0; l < kLanes; ++l) buf[l][i] = b[l];
-    }
-    for (int l = 0; l < used; ++l) {
-      Oscillator& o = *jobs[first + l].oscillator;
-      o.seed = s[l];
-      o.noiseLow = low[l];
-      o.noiseBand = band[l];
-      o.phase += uint32_t(n) * o.increment;  // noise keeps the phase running
-    }
-  }
-}
-
 namespace {
 
-// With Dc, each voice's DC blocker runs on its buffer first, in the same
-// loop, so that the blockers' recursions overlap the channel sum's.
-template <int K, bool Dc>
-void addVoices(float* channel, Voice* const* voices, const float* const* in, float* const* out,
-               int n, float coefficient) {
-  float amp[K], step[K], left[K], right[K], px[K], py[K];
-  for (int k = 0; k < K; ++k) {
-    amp[k] = voices[k]->amplitude;
-    step[k] = voices[k]->amplitudeStep;
-    left[k] = voices[k]->panLeft;
-    right[k] = voices[k]->panRight;
-    px[k] = voices[k]->dc.x1;
-    py[k] = voices[k]->dc.y1;
+struct NoiseLanes {
+  U4 seed;
+  F4 f, d, g, low, band;
+  I4 ring;
+};
+
+template <typename V, typename U, typename I>
+SYNTH_SHARED_BODY void noiseRowsBody(F4* rows, int n, NoiseLanes& st) {
+  constexpr int P = kParts<V>;
+  U seed[P];
+  V low[P], band[P];
+  for (int h = 0; h < P; ++h) {
+    std::memcpy(&seed[h], reinterpret_cast<const char*>(&st.seed) + h * sizeof(U), sizeof(U));
+    low[h] = part<V>(st.low, h), band[h] = part<V>(st.band, h);
   }
   for (int i = 0; i < n; ++i) {
-    float l = channel[2 * i], r = channel[2 * i + 1];
-    for (int k = 0; k < K; ++k) {
-      float x = in[k][i];
-      if (Dc) {
-        const float y = ((x - px[k] + coefficient * py[k]) + kEpsilon) - kEpsilon;
-        px[k] = x;
-        py[k] = y;
-        out[k][i] = y;
-        x = y;
-      }
-      const float s = x * amp[k];
-      amp[k] += step[k];
-      l += s * left[k] + kEpsilon;
-      r += s * right[k] + kEpsilon;
+    for (int h = 0; h < P; ++h) {
+      const V f = part<V>(st.f, h), d = part<V>(st.d, h);
+      I ring;
+      std::memcpy(&ring, reinterpret_cast<const char*>(&st.ring) + h * sizeof(I), sizeof(I));
+      seed[h] = seed[h] * 0x0BB38435u + 0x3619636Bu;
+      const V r = (V)((seed[h] >> 9) | 0x40000000u) - 3.0f;
+      low[h] += band[h] * f;
+      const V high = r - band[h] * d - low[h];
+      band[h] += high * f;
+      const V y = part<V>(st.g, h) * (band[h] + d * (high + low[h]));
+      const V b = part<V>(rows[i], h);
+      setPart(rows[i], h, ring ? b * y : b + y);
     }
-    channel[2 * i] = l;
-    channel[2 * i + 1] = r;
   }
-  for (int k = 0; k < K; ++k) {
-    voices[k]->amplitude = amp[k];
-    if (Dc) voices[k]->dc.x1 = px[k], voices[k]->dc.y1 = py[k];
+  for (int h = 0; h < P; ++h) {
+    std::memcpy(reinterpret_cast<char*>(&st.seed) + h * sizeof(U), &seed[h], sizeof(U));
+    setPart(st.low, h, low[h]), setPart(st.band, h, band[h]);
   }
 }
 
-template <bool Dc>
-void addVoiceGroups(float* channel, Voice* const* voices, const float* const* in, float* const* out,
-                    int count, int n, float coefficient) {
-  for (int first = 0; first < count; first += 4) {
-    Voice* const* v = voices + first;
-    const float* const* i = in + first;
-    float* const* o = out + first;
-    switch (std::min(4, count - first)) {
-      case 1:
-        addVoices<1, Dc>(channel, v, i, o, n, coefficient);
-        break;
-      case 2:
-        addVoices<2, Dc>(channel, v, i, o, n, coefficient);
-        break;
-      case 3:
-        addVoices<3, Dc>(channel, v, i, o, n, coefficient);
-        break;
-      default:
-        addVoices<4, Dc>(channel, v, i, o, n, coefficient);
-        break;
-    }
+typedef uint32_t U4x __attribute__((vector_size(16)));
+typedef uint32_t U8x __attribute__((vector_size(32)));
+typedef int32_t I4x __attribute__((vector_size(16)));
+typedef int32_t I8x __attribute__((vector_size(32)));
+
+void noiseRowsPlain(F4* rows, int n, NoiseLanes& st) {
+  noiseRowsBody<V4, U4x, I4x>(rows, n, st);
+}
+SYNTH_WIDE_TARGET void noiseRowsWide(F4* rows, int n, NoiseLanes& st) {
+  noiseRowsBody<V8, U8x, I8x>(rows, n, st);
+}
+
+void noiseGroup(NoiseJob* jobs, int used, int n) {
+  float discard[kMaxFrameSize] = {};
+  float* buf[kLanes];
+  NoiseLanes st;
+  for (int l = 0; l < kLanes; ++l) {
+    // Spare lanes run a silent generator into the discard buffer.
+    const Oscillator spare;
+    const Oscillator& o = l < used ? *jobs[l].oscillator : spare;
+    buf[l] = l < used ? jobs[l].buffer : discard;
+    st.seed[l] = o.seed;
+    st.f[l] = o.noiseCutoff;
+    st.d[l] = o.noiseDamping;
+    st.g[l] = o.gain;
+    st.low[l] = o.noiseLow;
+    st.band[l] = o.noiseBand;
+    st.ring[l] = (o.ring & 1) ? -1 : 0;
+  }
+  LaneRows rows;
+  gatherRows(rows, buf, n);
+  if (wideVectorsEnabled()) {
+    noiseRowsWide(rows.row, n, st);
+  } else {
+    noiseRowsPlain(rows.row, n, st);
+  }
+  scatterRows(rows, buf, n);
+  for (int l = 0; l < used; ++l) {
+    Oscillator& o = *jobs[l].oscillator;
+    o.seed = st.seed[l];
+    o.noiseLow = st.low[l];
+    o.noiseBand = st.band[l];
+    o.phase += uint32_t(n) * o.increment;  // noise keeps the phase running
   }
 }
 
 }  // namespace
 
-void addVoicesTo(float* channel, Voice* const* voices, const float* const* buffers, int count,
-                 int n) {
-  addVoiceGroups<false>(channel, voices, buffers, nullptr, count, n, 0.0f);
+void renderNoiseJobs(NoiseJob* jobs, int count, int n) {
+  for (int first = 0; first < count; first += kLanes)
+    noiseGroup(jobs + first, std::min(kLanes, count - first), n);
 }
 
-void blockAndAddVoicesTo(float* channel, Voice* const* voices, float* const* buffers, int count,
-                         int n, float coefficient) {
-  addVoiceGroups<true>(channel, voices, buffers, buffers, count, n, coefficient);
+namespace {
+
+struct OutputLanes {
+  F4 c, px, py, amp, step, left, right;
+};
+
+template <typename V>
+SYNTH_SHARED_BODY void voiceOutputRowsBody(F4* rows, F4* right, int n, OutputLanes& st) {
+  constexpr int P = kParts<V>;
+  V px[P], py[P], amp[P];
+  const V c = part<V>(st.c, 0);
+  for (int h = 0; h < P; ++h) {
+    px[h] = part<V>(st.px, h), py[h] = part<V>(st.py, h), amp[h] = part<V>(st.amp, h);
+  }
+  for (int i = 0; i < n; ++i) {
+    for (int h = 0; h < P; ++h) {
+      const V x = part<V>(rows[i], h);
+      const V y = ((x - px[h] + c * py[h]) + kEpsilon) - kEpsilon;
+      px[h] = x;
+      py[h] = y;
+      const V s = y * amp[h];
+      amp[h] += part<V>(st.step, h);
+      setPart(rows[i], h, s * part<V>(st.left, h) + kEpsilon);
+      setPart(right[i], h, s * part<V>(st.right, h) + kEpsilon);
+    }
+  }
+  for (int h = 0; h < P; ++h) {
+    setPart(st.px, h, px[h]), setPart(st.py, h, py[h]), setPart(st.amp, h, amp[h]);
+  }
 }
 
-void renderDcBlockers(DcBlocker* const* blockers, float* const* buffers, int count, int n,
-                      float coefficient) {
-  const F4 eps = F4{} + kEpsilon;
-  const F4 c = F4{} + coefficient;
-  float discard[kMaxFrameSize] = {};
-  for (int first = 0; first < count; first += kLanes) {
-    const int used = std::min(kLanes, count - first);
-    DcBlocker spare;
-    DcBlocker* dc[kLanes];
-    float* buf[kLanes];
-    for (int l = 0; l < kLanes; ++l) {
-      dc[l] = l < used ? blockers[first + l] : &spare;
-      buf[l] = l < used ? buffers[first + l] : discard;
+void voiceOutputRowsPlain(F4* rows, F4* right, int n, OutputLanes& st) {
+  voiceOutputRowsBody<V4>(rows, right, n, st);
+}
+SYNTH_WIDE_TARGET void voiceOutputRowsWide(F4* rows, F4* right, int n, OutputLanes& st) {
+  voiceOutputRowsBody<V8>(rows, right, n, st);
+}
+
+void voiceOutputGroup(const VoiceOutputJob* jobs, int used, int n, float coefficient) {
+  float silence[kMaxFrameSize] = {};
+  float discard[kMaxFrameSize];
+  const float* in[kLanes];
+  float *left[kLanes], *right[kLanes];
+  OutputLanes st;
+  st.c = F4{} + coefficient;
+  for (int l = 0; l < kLanes; ++l) {
+    const Voice* v = l < used ? jobs[l].voice : nullptr;
+    in[l] = v ? jobs[l].in : silence;
+    left[l] = v ? jobs[l].left : discard;
+    right[l] = v ? jobs[l].right : discard;
+    st.px[l] = v ? v->dc.x1 : 0.0f;
+    st.py[l] = v ? v->dc.y1 : 0.0f;
+    st.amp[l] = v ? v->amplitude : 0.0f;
+    st.step[l] = v ? v->amplitudeStep : 0.0f;
+    st.left[l] = v ? v->panLeft : 0.0f;
+    st.right[l] = v ? v->panRight : 0.0f;
+  }
+  LaneRows rows, rightRows;
+  gatherRows(rows, in, n);
+  if (wideVectorsEnabled()) {
+    voiceOutputRowsWide(rows.row, rightRows.row, n, st);
+  } else {
+    voiceOutputRowsPlain(rows.row, rightRows.row, n, st);
+  }
+  scatterRows(rows, left, n);
+  scatterRows(rightRows, right, n);
+  for (int l = 0; l < used; ++l) {
+    Voice* v = jobs[l].voice;
+    v->dc.x1 = st.px[l];
+    v->dc.y1 = st.py[l];
+    v->amplitude = st.amp[l];
+  }
+}
+
+}  // namespace
+
+void renderVoiceOutputs(const VoiceOutputJob* jobs, int count, int n, float coefficient) {
+  for (int first = 0; first < count; first += kLanes)
+    voiceOutputGroup(jobs + first, std::min(kLanes, count - first), n, coefficient);
+}
+
+void sumVoiceOutputs(float* channel, const float* const* left, const float* const* right, int count,
+                     int n) {
+  int i = 0;
+  // Four samples of every voice per step; each sample still adds its voices
+  // in list order.
+  for (; i + 4 <= n; i += 4) {
+    V4 low, high;
+    std::memcpy(&low, channel + 2 * i, 16);
+    std::memcpy(&high, channel + 2 * i + 4, 16);
+    for (int k = 0; k < count; ++k) {
+      V4 l, r;
+      std::memcpy(&l, left[k] + i, 16);
+      std::memcpy(&r, right[k] + i, 16);
+      low += __builtin_shuffle(l, r, M4{0, 4, 1, 5});
+      high += __builtin_shuffle(l, r, M4{2, 6, 3, 7});
     }
-    F4 px, py;
-    for (int l = 0; l < kLanes; ++l) px[l] = dc[l]->x1, py[l] = dc[l]->y1;
-    for (int i = 0; i < n; ++i) {
-      F4 x;
-      for (int l = 0; l < kLanes; ++l) x[l] = buf[l][i];
-      const F4 y = ((x - px + c * py) + eps) - eps;
-      px = x;
-      py = y;
-      for (int l = 0; l < kLanes; ++l) buf[l][i] = y[l];
-    }
-    for (int l = 0; l < used; ++l) {
-      dc[l]->x1 = px[l];
-      dc[l]->y1 = py[l];
+    std::memcpy(channel + 2 * i, &low, 16);
+    std::memcpy(channel + 2 * i + 4, &high, 16);
+  }
+  for (; i < n; ++i) {
+    for (int k = 0; k < count; ++k) {
+      channel[2 * i] += left[k][i];
+      channel[2 * i + 1] += right[k][i];
     }
   }
 }
 
 }  // namespace synth
+
+#pragma GCC diagnostic pop

@@ -1,6 +1,6 @@
 // Runs the latency-bound per-sample recursions of several voices side by
-// side: up to sixteen voice filters of one mode, or sixteen DC blockers, share
-// one loop with one voice per vector lane. Each lane does exactly the scalar
+// side: up to sixteen voice filters of one mode, or the output stages of
+// sixteen voices, share one loop with one voice per vector lane. Each lane does exactly the scalar
 // arithmetic of its own module, so the samples are bit-identical to
 // rendering the voices one after another; the gain is that sixteen independent
 // recursions keep the processor busy where one leaves it waiting.
@@ -33,19 +33,22 @@ struct NoiseJob {
 // Oscillator::render in noise mode, over n samples (n ≤ kMaxFrameSize).
 void renderNoiseJobs(NoiseJob* jobs, int count, int n);
 
-// Voice::addTo for each voice in list order, into one interleaved stereo
-// channel buffer: the same sums in the same order, but up to four voices per
-// pass so that their amplitude ramps run side by side.
-void addVoicesTo(float* channel, Voice* const* voices, const float* const* buffers, int count,
-                 int n);
+struct VoiceOutputJob {
+  Voice* voice;
+  const float* in;  // the voice's shaped samples
+  float* left;      // may equal in
+  float* right;
+};
 
-// Each voice's DC blocker in place on its buffer, then addVoicesTo: the same
-// samples as renderDcBlockers followed by addVoicesTo, in one loop.
-void blockAndAddVoicesTo(float* channel, Voice* const* voices, float* const* buffers, int count,
-                         int n, float coefficient);
+// The voice's DC blocker, amplitude ramp and pan (Voice::render after the
+// shaper): left[i] and right[i] receive the terms that the voice adds to its
+// channel's two sides at sample i (n ≤ kMaxFrameSize).
+void renderVoiceOutputs(const VoiceOutputJob* jobs, int count, int n, float coefficient);
 
-// In place on each buffer with its own blocker.
-void renderDcBlockers(DcBlocker* const* blockers, float* const* buffers, int count, int n,
-                      float coefficient);
+// Adds the terms of renderVoiceOutputs into an interleaved stereo channel
+// buffer, voice by voice in list order: each sample sums its voices in the
+// same order as Voice::addTo one voice after another.
+void sumVoiceOutputs(float* channel, const float* const* left, const float* const* right, int count,
+                     int n);
 
 }  // namespace synth

@@ -265,102 +265,46 @@ TEST(VoiceBatch, MatchesFilteringOneVoiceAtATime) {
   }
 }
 
-TEST(VoiceBatch, DcBlockersMatchOneAtATime) {
-  const int count = 19;  // one full lane group and a ragged one
-  std::vector<synth::DcBlocker> batched(count), single(count);
-  std::vector<std::vector<float>> a(count), b(count);
-  std::vector<synth::DcBlocker*> pointers(count);
-  std::vector<float*> buffers(count);
-  for (int j = 0; j < count; ++j) {
-    a[j] = sine(50.0 * (j + 1), 200, 0.5f);
-    for (float& v : a[j]) v += 0.1f * j;
-    b[j] = a[j];
-    pointers[j] = &batched[j];
-    buffers[j] = a[j].data();
-  }
-  synth::renderDcBlockers(pointers.data(), buffers.data(), count, 200, kRates.dcCoefficient);
-  for (int j = 0; j < count; ++j) {
-    single[j].render(b[j].data(), b[j].data(), 200, kRates.dcCoefficient);
-    EXPECT_EQ(a[j], b[j]) << j;
-    EXPECT_EQ(batched[j].y1, single[j].y1);
-  }
-}
-
-// Summing voices into the channel several at a time must keep each sample's
-// sum in voice order: seven voices (a full group of four and a ragged one),
-// a block length that is not a multiple of four.
-TEST(VoiceBatch, AddingVoicesMatchesAddingOneAtATime) {
-  const int count = 7, n = 77;
-  std::vector<synth::Voice> batched(count), single(count);
-  std::vector<std::vector<float>> in(count);
-  std::vector<synth::Voice*> voices(count);
-  std::vector<const float*> buffers(count);
-  for (int j = 0; j < count; ++j) {
-    batched[j].amplitude = 0.1f * float(j);
-    batched[j].amplitudeStep = 0.003f * float(j % 3) - 0.002f;
-    batched[j].panLeft = std::sqrt(1.0f - 0.13f * float(j));
-    batched[j].panRight = std::sqrt(0.13f * float(j));
-    single[j] = batched[j];
-    in[j] = sine(70.0 * (j + 1), n, 0.7f);
-    voices[j] = &batched[j];
-    buffers[j] = in[j].data();
-  }
-  std::vector<float> a(2 * n), b(2 * n);
-  for (int i = 0; i < 2 * n; ++i) a[i] = b[i] = 0.001f * float(i % 9);
-  for (int block = 0; block < 2; ++block) {
-    synth::addVoicesTo(a.data(), voices.data(), buffers.data(), count, n);
-    for (int j = 0; j < count; ++j) single[j].addTo(b.data(), in[j].data(), n);
-    ASSERT_EQ(a, b) << "block " << block;
-    for (int j = 0; j < count; ++j) EXPECT_EQ(batched[j].amplitude, single[j].amplitude);
-  }
-}
-
-// The DC blockers run inside the channel sum: the same samples, buffers and
-// blocker states as blocking every voice first and summing afterwards, for
-// every ragged group size and a block length that is not a multiple of four.
-TEST(VoiceBatch, BlockingWhileAddingMatchesBlockingThenAdding) {
-  for (int count : {1, 2, 3, 4, 5, 7, 9}) {
-    const int n = 77;
-    std::vector<synth::Voice> fused(count), plain(count);
-    std::vector<std::vector<float>> a(count), b(count);
-    std::vector<synth::Voice*> fusedVoices(count), plainVoices(count);
-    std::vector<float*> fusedBuffers(count);
-    std::vector<const float*> plainBuffers(count);
-    std::vector<synth::DcBlocker*> blockers(count);
-    for (int j = 0; j < count; ++j) {
-      fused[j].amplitude = 0.1f * float(j + 1);
-      fused[j].amplitudeStep = 0.003f * float(j % 3) - 0.002f;
-      fused[j].panLeft = std::sqrt(1.0f - 0.11f * float(j));
-      fused[j].panRight = std::sqrt(0.11f * float(j));
-      fused[j].dc.x1 = 0.01f * float(j);
-      fused[j].dc.y1 = -0.02f * float(j);
-      plain[j] = fused[j];
-      fusedVoices[j] = &fused[j];
-      plainVoices[j] = &plain[j];
-      blockers[j] = &plain[j].dc;
-    }
-    std::vector<float> x(2 * n), y(2 * n);
-    for (int i = 0; i < 2 * n; ++i) x[i] = y[i] = 0.001f * float(i % 9);
-    for (int block = 0; block < 2; ++block) {
+// The voices' output stages in lanes and the channel sum afterwards against
+// Voice's own DC blocker and addTo one voice after another: the same channel
+// samples and voice states, for ragged lane groups and a block length that is
+// not a multiple of four.
+TEST(VoiceBatch, OutputStagesAndSumMatchAddingOneVoiceAtATime) {
+  for (int count : {1, 5, 19, 37}) {
+    for (int n : {77, 128}) {
+      std::vector<synth::Voice> batched(count), single(count);
       for (int j = 0; j < count; ++j) {
-        a[j] = sine(60.0 * (j + 1), n, 0.6f);
-        for (float& v : a[j]) v += 0.2f;
-        b[j] = a[j];
-        fusedBuffers[j] = a[j].data();
-        plainBuffers[j] = b[j].data();
+        batched[j].amplitude = 0.1f * float(j % 7 + 1);
+        batched[j].amplitudeStep = 0.003f * float(j % 3) - 0.002f;
+        batched[j].panLeft = std::sqrt(1.0f - 0.025f * float(j));
+        batched[j].panRight = std::sqrt(0.025f * float(j));
+        batched[j].dc.x1 = 0.01f * float(j);
+        batched[j].dc.y1 = -0.02f * float(j);
+        single[j] = batched[j];
       }
-      synth::blockAndAddVoicesTo(x.data(), fusedVoices.data(), fusedBuffers.data(), count, n,
-                                 kRates.dcCoefficient);
-      std::vector<float*> writable(count);
-      for (int j = 0; j < count; ++j) writable[j] = b[j].data();
-      synth::renderDcBlockers(blockers.data(), writable.data(), count, n, kRates.dcCoefficient);
-      synth::addVoicesTo(y.data(), plainVoices.data(), plainBuffers.data(), count, n);
-      ASSERT_EQ(x, y) << count << " voices, block " << block;
-      for (int j = 0; j < count; ++j) {
-        EXPECT_EQ(a[j], b[j]);
-        EXPECT_EQ(fused[j].amplitude, plain[j].amplitude);
-        EXPECT_EQ(fused[j].dc.x1, plain[j].dc.x1);
-        EXPECT_EQ(fused[j].dc.y1, plain[j].dc.y1);
+      std::vector<float> x(2 * n), y(2 * n);
+      for (int i = 0; i < 2 * n; ++i) x[i] = y[i] = 0.001f * float(i % 9);
+      for (int block = 0; block < 2; ++block) {
+        std::vector<std::vector<float>> left(count), right(count, std::vector<float>(n));
+        std::vector<synth::VoiceOutputJob> jobs(count);
+        std::vector<const float*> l(count), r(count);
+        for (int j = 0; j < count; ++j) {
+          left[j] = sine(60.0 * (j + 1), n, 0.6f);
+          for (float& v : left[j]) v += 0.2f;
+          std::vector<float> plain = left[j];
+          single[j].dc.render(plain.data(), plain.data(), n, kRates.dcCoefficient);
+          single[j].addTo(y.data(), plain.data(), n);
+          jobs[j] = {&batched[j], left[j].data(), left[j].data(), right[j].data()};
+          l[j] = left[j].data(), r[j] = right[j].data();
+        }
+        synth::renderVoiceOutputs(jobs.data(), count, n, kRates.dcCoefficient);
+        synth::sumVoiceOutputs(x.data(), l.data(), r.data(), count, n);
+        ASSERT_EQ(x, y) << count << " voices, n " << n << ", block " << block;
+        for (int j = 0; j < count; ++j) {
+          EXPECT_EQ(batched[j].amplitude, single[j].amplitude);
+          EXPECT_EQ(batched[j].dc.x1, single[j].dc.x1);
+          EXPECT_EQ(batched[j].dc.y1, single[j].dc.y1);
+        }
       }
     }
   }
