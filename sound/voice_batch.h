@@ -1,9 +1,10 @@
 // Runs the latency-bound per-sample recursions of several voices side by
-// side: up to sixteen voice filters of one mode, or the output stages of
-// sixteen voices, share one loop with one voice per vector lane. Each lane does exactly the scalar
-// arithmetic of its own module, so the samples are bit-identical to
-// rendering the voices one after another; the gain is that sixteen independent
-// recursions keep the processor busy where one leaves it waiting.
+// side: up to 32 voice filters of one mode, noise generators or voice output
+// stages share one loop with one voice per vector lane (lane_rows.h). Each
+// lane does exactly the scalar arithmetic of its own module, so the samples
+// are bit-identical to rendering the voices one after another; the gain is
+// that many independent recursions keep the processor busy where one leaves
+// it waiting.
 #pragma once
 
 #include "sound/dc_blocker.h"

@@ -1,0 +1,141 @@
+// Sample rows for the lane loops: up to 32 voices (or other independent
+// recursions) side by side, one row per sample and one lane per voice, so
+// that a loop reads and writes whole rows instead of collecting scattered
+// floats per sample.
+//
+// A loop body handles its lanes as register-sized parts: four-lane SSE
+// vectors in the plain build, eight-lane AVX2 vectors in the wide one, and
+// only as many parts as the used lanes need. Left to itself the compiler
+// handles vectors wider than a register poorly, shuffling them through
+// memory and general registers.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "sound/synth_dsp.h"
+#include "sound/wide_vectors.h"
+
+// The parts are always inlined into their loops, so no AVX2 vector travels
+// by value between functions built for different targets (which is what the
+// ABI warning is about).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace synth {
+
+constexpr int kLanes = 32;
+
+struct alignas(64) LaneFloats {
+  float v[kLanes];
+};
+struct alignas(64) LaneWords {
+  uint32_t v[kLanes];
+};
+struct LaneRows {
+  LaneFloats row[kMaxFrameSize];
+};
+
+typedef float V4 __attribute__((vector_size(16)));
+typedef float V8 __attribute__((vector_size(32)));
+typedef int32_t M4 __attribute__((vector_size(16)));
+
+// The integer vectors of a float vector's width.
+template <typename V>
+struct LaneInts;
+template <>
+struct LaneInts<V4> {
+  typedef uint32_t U __attribute__((vector_size(16)));
+  typedef int32_t I __attribute__((vector_size(16)));
+};
+template <>
+struct LaneInts<V8> {
+  typedef uint32_t U __attribute__((vector_size(32)));
+  typedef int32_t I __attribute__((vector_size(32)));
+};
+
+// Part h of a lane value: lanes h·W to h·W + W − 1 for a W-lane vector V.
+template <typename V, typename S>
+SYNTH_SHARED_BODY V part(const S& x, int h) {
+  V v;
+  std::memcpy(&v, reinterpret_cast<const char*>(&x) + h * sizeof(V), sizeof v);
+  return v;
+}
+template <typename V, typename S>
+SYNTH_SHARED_BODY void setPart(S& x, int h, const V& v) {
+  std::memcpy(reinterpret_cast<char*>(&x) + h * sizeof(V), &v, sizeof v);
+}
+
+// Lane l of row i becomes in[l][i] for the first `lanes` lanes (a multiple
+// of four; in has that many entries).
+void gatherRows(LaneRows& rows, const float* const* in, int lanes, int n);
+// out[l][i] becomes lane l of row i for the first `lanes` lanes (a multiple
+// of four).
+void scatterRows(const LaneRows& rows, float* const* out, int lanes, int n);
+
+// The lanes a body must have valid input for when `used` lanes carry work:
+// whole parts of the widest build.
+inline int coveredLanes(int used) {
+  return (used + 7) / 8 * 8;
+}
+
+// Body::run<V, P>(args...) with the fewest parts P of vector V that cover
+// `used` lanes, in the wide build where the processor has it.
+template <class Body, class... Args>
+void runPlainLanes(int used, Args&... args) {
+  switch ((used + 3) / 4) {
+    case 1:
+      Body::template run<V4, 1>(args...);
+      break;
+    case 2:
+      Body::template run<V4, 2>(args...);
+      break;
+    case 3:
+      Body::template run<V4, 3>(args...);
+      break;
+    case 4:
+      Body::template run<V4, 4>(args...);
+      break;
+    case 5:
+      Body::template run<V4, 5>(args...);
+      break;
+    case 6:
+      Body::template run<V4, 6>(args...);
+      break;
+    case 7:
+      Body::template run<V4, 7>(args...);
+      break;
+    default:
+      Body::template run<V4, 8>(args...);
+      break;
+  }
+}
+template <class Body, class... Args>
+SYNTH_WIDE_TARGET void runWideLanes(int used, Args&... args) {
+  switch ((used + 7) / 8) {
+    case 1:
+      Body::template run<V8, 1>(args...);
+      break;
+    case 2:
+      Body::template run<V8, 2>(args...);
+      break;
+    case 3:
+      Body::template run<V8, 3>(args...);
+      break;
+    default:
+      Body::template run<V8, 4>(args...);
+      break;
+  }
+}
+template <class Body, class... Args>
+void runLanes(int used, Args&... args) {
+  if (wideVectorsEnabled()) {
+    runWideLanes<Body>(used, args...);
+  } else {
+    runPlainLanes<Body>(used, args...);
+  }
+}
+
+}  // namespace synth
+
+#pragma GCC diagnostic pop
