@@ -24,4 +24,8 @@ struct LevelMeter {
   }
 };
 
+// LevelMeter::measure for several meters, each over its own interleaved
+// buffer, with every side's chain in a vector lane of one loop.
+void measureLevels(LevelMeter* const* meters, const float* const* buffers, int count, int n);
+
 }  // namespace synth

@@ -75,7 +75,7 @@ void Synth::init(const uint8_t* patchTable, uint32_t sampleRate) {
 
   std::memset(voiceBuffer_, 0, sizeof voiceBuffer_);
   std::memset(secondVoiceBuffer_, 0, sizeof secondVoiceBuffer_);
-  std::memset(channelBuffer_, 0, sizeof channelBuffer_);
+  std::memset(channelBuffers_, 0, sizeof channelBuffers_);
   std::memset(reverbSend_, 0, sizeof reverbSend_);
   std::memset(delaySend_, 0, sizeof delaySend_);
   std::memset(mainMix_, 0, sizeof mainMix_);

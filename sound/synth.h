@@ -79,6 +79,9 @@ class Synth {
   void computeFrame();
   void renderChannels(int n);
   void renderVoices(const int* voices, int count, int n);
+  // The sum of a channel's voices (and the speech on its channel) into its
+  // buffer.
+  void mixChannelVoices(int channel, const int* voices, int count, int n);
   void renderMaster(int n);
   void copyOut(float* left, float* right, int offset, int n, bool interleaved, bool mix) const;
 
@@ -117,7 +120,9 @@ class Synth {
   // voices of a channel can run their filters side by side.
   float voiceBuffer_[kVoiceCount][synth::kMaxFrameSize];
   float secondVoiceBuffer_[kVoiceCount][synth::kMaxFrameSize];
-  float channelBuffer_[2 * synth::kMaxFrameSize];
+  // One per channel, so that the channels' effect chains can run side by
+  // side.
+  float channelBuffers_[kChannelCount][2 * synth::kMaxFrameSize];
   float reverbSend_[synth::kMaxFrameSize];
   float delaySend_[synth::kMaxFrameSize];
   float mainMix_[2 * synth::kMaxFrameSize];

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sound/channel_batch.h"
 #include "sound/float_mode.h"
 #include "sound/synth.h"
 #include "sound/voice_batch.h"
@@ -141,39 +142,71 @@ bool readsAuxBus(const Voice& v) {
 }
 }  // namespace
 
+void Synth::mixChannelVoices(int c, const int* list, int count, int n) {
+  float* buffer = channelBuffers_[c];
+  std::fill(buffer, buffer + 2 * n, 0.0f);
+  const float* left[kVoiceCount];
+  const float* right[kVoiceCount];
+  for (int k = 0; k < count; ++k)
+    left[k] = voiceBuffer_[list[k]], right[k] = secondVoiceBuffer_[list[k]];
+  sumVoiceOutputs(buffer, left, right, count, n);
+  if (c == kSpeechChannel) speech_.render(buffer, n);
+}
+
 void Synth::renderChannels(int n) {
   const ChannelBuses buses{mainMix_, reverbSend_, delaySend_, auxA_, auxB_, detectorLevels_};
+  int list[kChannelCount][kVoiceCount], late[kChannelCount][kVoiceCount];
+  int count[kChannelCount] = {}, lateCount[kChannelCount] = {};
   int early[kVoiceCount];
   int earlyCount = 0;
   for (int v = 0; v < kVoiceCount; ++v) {
-    if (voiceChannel_[v] >= 0 && !readsAuxBus(voices_[v])) early[earlyCount++] = v;
+    const int c = voiceChannel_[v];
+    if (c < 0) continue;
+    list[c][count[c]++] = v;
+    if (readsAuxBus(voices_[v])) {
+      late[c][lateCount[c]++] = v;
+    } else {
+      early[earlyCount++] = v;
+    }
   }
   renderVoices(early, earlyCount, n);
 
+  // Without aux traffic into the chains no channel depends on another within
+  // the frame: their chains run side by side, and only the sends keep
+  // channel order.
+  bool together = true;
   for (int c = 0; c < kChannelCount; ++c) {
-    int list[kVoiceCount], late[kVoiceCount];
-    int count = 0, lateCount = 0;
-    for (int v = 0; v < kVoiceCount; ++v) {
-      if (voiceChannel_[v] != c) continue;
-      list[count++] = v;
-      if (readsAuxBus(voices_[v])) late[lateCount++] = v;
-    }
-    if (count == 0) {
+    if (lateCount[c] > 0 || (count[c] > 0 && channels_[c].receivesAux())) together = false;
+  }
+  ChannelState* chains[kChannelCount];
+  float* buffers[kChannelCount];
+  int active[kChannelCount];
+  int activeCount = 0;
+  for (int c = 0; c < kChannelCount; ++c) {
+    if (count[c] == 0) {
       // A silent channel's effects stand still; only its meter drops.
       meters_[c].clear();
       continue;
     }
-    renderVoices(late, lateCount, n);
-    std::fill(channelBuffer_, channelBuffer_ + 2 * n, 0.0f);
-    const float* left[kVoiceCount];
-    const float* right[kVoiceCount];
-    for (int k = 0; k < count; ++k)
-      left[k] = voiceBuffer_[list[k]], right[k] = secondVoiceBuffer_[list[k]];
-    sumVoiceOutputs(channelBuffer_, left, right, count, n);
-    if (c == kSpeechChannel) speech_.render(channelBuffer_, n);
-    channels_[c].process(channelBuffer_, n, buses, rates_);
-    meters_[c].measure(channelBuffer_, n);
+    renderVoices(late[c], lateCount[c], n);
+    mixChannelVoices(c, list[c], count[c], n);
+    if (!together) {
+      channels_[c].process(channelBuffers_[c], n, buses, rates_);
+      meters_[c].measure(channelBuffers_[c], n);
+      continue;
+    }
+    chains[activeCount] = &channels_[c];
+    buffers[activeCount] = channelBuffers_[c];
+    active[activeCount++] = c;
   }
+  if (!together) return;
+  runChannelChains(chains, buffers, activeCount, n, rates_);
+  LevelMeter* meters[kChannelCount];
+  for (int k = 0; k < activeCount; ++k) {
+    channels_[active[k]].send(buffers[k], n, buses);
+    meters[k] = &meters_[active[k]];
+  }
+  measureLevels(meters, buffers, activeCount, n);
 }
 
 void Synth::renderMaster(int n) {
