@@ -95,27 +95,29 @@ void Synth::renderVoices(const int* list, int count, int n) {
     }
     renderNoiseJobs(noise, noiseCount, n);
   }
+  // Every first filter, then every second one, so that the voices' second
+  // filters of one mode share their lane loops whatever the routing. With
+  // parallel routing the first filter writes to the second buffer, leaving
+  // the input in place for the second filter.
   for (int k = 0; k < count; ++k) {
     const int v = list[k];
-    if (voices_[v].routing == kRouteParallel) {
-      jobs[jobCount++] = FilterJob{&voices_[v].filters[1], voiceBuffer_[v], secondVoiceBuffer_[v]};
-    }
-  }
-  renderFilterJobs(jobs, jobCount, n);
-  for (int k = 0; k < count; ++k) {
-    jobs[k] = FilterJob{&voices_[list[k]].filters[0], voiceBuffer_[list[k]], voiceBuffer_[list[k]]};
+    float* out = voices_[v].routing == kRouteParallel ? secondVoiceBuffer_[v] : voiceBuffer_[v];
+    jobs[k] = FilterJob{&voices_[v].filters[0], voiceBuffer_[v], out};
   }
   renderFilterJobs(jobs, count, n);
-  jobCount = 0;
   for (int k = 0; k < count; ++k) {
     const int v = list[k];
-    if (voices_[v].routing == kRouteParallel) {
-      voices_[v].mixParallel(voiceBuffer_[v], secondVoiceBuffer_[v], n);
-    } else if (voices_[v].routing == kRouteSerial) {
+    const int routing = voices_[v].routing;
+    if (routing == kRouteParallel || routing == kRouteSerial) {
       jobs[jobCount++] = FilterJob{&voices_[v].filters[1], voiceBuffer_[v], voiceBuffer_[v]};
     }
   }
   renderFilterJobs(jobs, jobCount, n);
+  for (int k = 0; k < count; ++k) {
+    const int v = list[k];
+    if (voices_[v].routing == kRouteParallel)
+      voices_[v].mixParallel(secondVoiceBuffer_[v], voiceBuffer_[v], voiceBuffer_[v], n);
+  }
 
   for (int k = 0; k < count; ++k) {
     const int v = list[k];

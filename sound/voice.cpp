@@ -69,8 +69,8 @@ void Voice::renderOscillators(float* buffer, int n, const float* auxA, const flo
   for (Oscillator& o : oscillators) o.render(buffer, n, auxA, auxB);
 }
 
-void Voice::mixParallel(float* buffer, const float* second, int n) const {
-  for (int i = 0; i < n; ++i) buffer[i] = buffer[i] * filter1Gain + second[i] * filter2Gain;
+void Voice::mixParallel(const float* first, const float* second, float* out, int n) const {
+  for (int i = 0; i < n; ++i) out[i] = first[i] * filter1Gain + second[i] * filter2Gain;
 }
 
 void Voice::addTo(float* channel, const float* buffer, int n) {
@@ -91,7 +91,7 @@ void Voice::render(float* channel, int n, const VoiceBuffers& b, const RateConst
   if (routing == kRouteParallel) filters[1].render(buffer, b.second, n);
   filters[0].render(buffer, buffer, n);
   if (routing == kRouteParallel) {
-    mixParallel(buffer, b.second, n);
+    mixParallel(buffer, b.second, buffer, n);
   } else if (routing == kRouteSerial) {
     filters[1].render(buffer, buffer, n);
   }

@@ -54,7 +54,9 @@ struct Voice {
 
   // The steps of render().
   void renderOscillators(float* buffer, int n, const float* auxA, const float* auxB);
-  void mixParallel(float* buffer, const float* second, int n) const;
+  // out = first filter's output · its gain + second's · its gain; out may
+  // be either input.
+  void mixParallel(const float* first, const float* second, float* out, int n) const;
   void addTo(float* channel, const float* buffer, int n);
 };
 
