@@ -4,6 +4,8 @@
 
 namespace synth {
 
+const float kSilentRow[2 * kMaxFrameSize] = {};
+
 namespace {
 
 inline void transpose4(V4& a, V4& b, V4& c, V4& d) {

@@ -36,6 +36,9 @@ struct LaneRows {
   LaneFloats row[kMaxFrameSize];
 };
 
+// What spare lanes read: silence as long as the longest interleaved frame.
+extern const float kSilentRow[2 * kMaxFrameSize];
+
 typedef float V4 __attribute__((vector_size(16)));
 typedef float V8 __attribute__((vector_size(32)));
 typedef int32_t M4 __attribute__((vector_size(16)));

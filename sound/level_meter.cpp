@@ -56,11 +56,10 @@ struct MeterBody {
 };
 
 void measureGroup(LevelMeter* const* meters, const float* const* buffers, int used, int n) {
-  const float silence[2 * kMaxFrameSize] = {};
   const float* in[kMetersPerGroup];
   LaneFloats levels;
   for (int k = 0; k < kMetersPerGroup; ++k) {
-    in[k] = k < used ? buffers[k] : silence;
+    in[k] = k < used ? buffers[k] : kSilentRow;
     levels.v[2 * k] = k < used ? meters[k]->level[0] : 0.0f;
     levels.v[2 * k + 1] = k < used ? meters[k]->level[1] : 0.0f;
   }

@@ -13,7 +13,7 @@ namespace synth {
 namespace {
 
 // One group of up to kLanes jobs. Lanes past the used ones (up to whole
-// vector parts) read `silence`, write to `discard` and take their
+// vector parts) read silence, write to `discard` and take their
 // coefficients from the first job, so that they compute harmless values.
 struct Group {
   const float* in[kLanes];
@@ -21,10 +21,10 @@ struct Group {
   int used, covered;
 
   template <class Job, class In, class Out>
-  Group(const Job* jobs, int count, In inOf, Out outOf, const float* silence, float* discard)
+  Group(const Job* jobs, int count, In inOf, Out outOf, float* discard)
       : used(count), covered(coveredLanes(count)) {
     for (int l = 0; l < kLanes; ++l) {
-      in[l] = l < count ? inOf(jobs[l]) : silence;
+      in[l] = l < count ? inOf(jobs[l]) : kSilentRow;
       out[l] = l < count ? outOf(jobs[l]) : discard;
     }
   }
@@ -129,11 +129,10 @@ void ladderLanes(const FilterJob* jobs, int used, LaneRows& rows, int n) {
 }
 
 void filterGroup(const FilterJob* jobs, int used, int n, int mode) {
-  float silence[kMaxFrameSize] = {};
   float discard[kMaxFrameSize];
   const Group g(
       jobs, used, [](const FilterJob& j) { return j.in; }, [](const FilterJob& j) { return j.out; },
-      silence, discard);
+      discard);
   LaneRows rows;
   gatherRows(rows, g.in, g.covered, n);
   switch (mode) {
@@ -201,11 +200,10 @@ struct NoiseBody {
 };
 
 void noiseGroup(const NoiseJob* jobs, int used, int n) {
-  float silence[kMaxFrameSize] = {};
   float discard[kMaxFrameSize];
   const Group g(
       jobs, used, [](const NoiseJob& j) { return j.buffer; },
-      [](const NoiseJob& j) { return j.buffer; }, silence, discard);
+      [](const NoiseJob& j) { return j.buffer; }, discard);
   NoiseLanes st;
   for (int l = 0; l < kLanes; ++l) {
     const Oscillator& o = *jobs[l < used ? l : 0].oscillator;
@@ -264,11 +262,10 @@ struct OutputBody {
 };
 
 void outputGroup(const VoiceOutputJob* jobs, int used, int n, float coefficient) {
-  float silence[kMaxFrameSize] = {};
   float discard[kMaxFrameSize];
   const Group g(
       jobs, used, [](const VoiceOutputJob& j) { return j.in; },
-      [](const VoiceOutputJob& j) { return j.left; }, silence, discard);
+      [](const VoiceOutputJob& j) { return j.left; }, discard);
   float* right[kLanes];
   OutputLanes st;
   st.coefficient = coefficient;
