@@ -2,6 +2,9 @@
 // samples at a time.
 #include "sound/lane_rows.h"
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace synth {
 
 const float kSilentRow[2 * kMaxFrameSize] = {};
@@ -19,48 +22,140 @@ inline void transpose4(V4& a, V4& b, V4& c, V4& d) {
   d = __builtin_shuffle(t1, t3, M4{2, 3, 6, 7});
 }
 
-}  // namespace
+// Eight lanes by eight samples in AVX2 registers: r[k] holds eight samples
+// of one lane before and eight lanes of one sample after.
+typedef int32_t M8 __attribute__((vector_size(32)));
 
-void gatherRows(LaneRows& rows, const float* const* in, int lanes, int n) {
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    for (int l = 0; l < lanes; l += 4) {
-      V4 a, b, c, d;
-      std::memcpy(&a, in[l] + i, 16);
-      std::memcpy(&b, in[l + 1] + i, 16);
-      std::memcpy(&c, in[l + 2] + i, 16);
-      std::memcpy(&d, in[l + 3] + i, 16);
-      transpose4(a, b, c, d);
-      std::memcpy(rows.row[i].v + l, &a, 16);
-      std::memcpy(rows.row[i + 1].v + l, &b, 16);
-      std::memcpy(rows.row[i + 2].v + l, &c, 16);
-      std::memcpy(rows.row[i + 3].v + l, &d, 16);
+SYNTH_SHARED_BODY void transpose8(V8* r) {
+  V8 t[8], u[8];
+#pragma GCC unroll 4
+  for (int k = 0; k < 8; k += 2) {
+    t[k] = __builtin_shuffle(r[k], r[k + 1], M8{0, 8, 1, 9, 4, 12, 5, 13});
+    t[k + 1] = __builtin_shuffle(r[k], r[k + 1], M8{2, 10, 3, 11, 6, 14, 7, 15});
+  }
+#pragma GCC unroll 2
+  for (int k = 0; k < 8; k += 4) {
+#pragma GCC unroll 2
+    for (int j = 0; j < 2; ++j) {
+      u[k + 2 * j] = __builtin_shuffle(t[k + j], t[k + j + 2], M8{0, 1, 8, 9, 4, 5, 12, 13});
+      u[k + 2 * j + 1] = __builtin_shuffle(t[k + j], t[k + j + 2], M8{2, 3, 10, 11, 6, 7, 14, 15});
     }
+  }
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    r[k] = __builtin_shuffle(u[k], u[k + 4], M8{0, 1, 2, 3, 8, 9, 10, 11});
+    r[k + 4] = __builtin_shuffle(u[k], u[k + 4], M8{4, 5, 6, 7, 12, 13, 14, 15});
+  }
+}
+
+// Moves lanes [l, l + 4) of samples [i, i + 4) between buffers and rows.
+inline void gatherBlock4(LaneRows& rows, const float* const* in, int l, int i) {
+  V4 a, b, c, d;
+  std::memcpy(&a, in[l] + i, 16);
+  std::memcpy(&b, in[l + 1] + i, 16);
+  std::memcpy(&c, in[l + 2] + i, 16);
+  std::memcpy(&d, in[l + 3] + i, 16);
+  transpose4(a, b, c, d);
+  std::memcpy(rows.row[i].v + l, &a, 16);
+  std::memcpy(rows.row[i + 1].v + l, &b, 16);
+  std::memcpy(rows.row[i + 2].v + l, &c, 16);
+  std::memcpy(rows.row[i + 3].v + l, &d, 16);
+}
+inline void scatterBlock4(const LaneRows& rows, float* const* out, int l, int i) {
+  V4 a, b, c, d;
+  std::memcpy(&a, rows.row[i].v + l, 16);
+  std::memcpy(&b, rows.row[i + 1].v + l, 16);
+  std::memcpy(&c, rows.row[i + 2].v + l, 16);
+  std::memcpy(&d, rows.row[i + 3].v + l, 16);
+  transpose4(a, b, c, d);
+  std::memcpy(out[l] + i, &a, 16);
+  std::memcpy(out[l + 1] + i, &b, 16);
+  std::memcpy(out[l + 2] + i, &c, 16);
+  std::memcpy(out[l + 3] + i, &d, 16);
+}
+
+// With Wide, blocks of eight by eight where lanes and samples allow.
+template <bool Wide>
+SYNTH_SHARED_BODY void gatherRowsBody(LaneRows& rows, const float* const* in, int lanes, int n) {
+  int i = 0;
+  if (Wide) {
+    for (; i + 8 <= n; i += 8) {
+      int l = 0;
+      for (; l + 8 <= lanes; l += 8) {
+        V8 r[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) std::memcpy(&r[k], in[l + k] + i, 32);
+        transpose8(r);
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) std::memcpy(rows.row[i + k].v + l, &r[k], 32);
+      }
+      for (; l < lanes; l += 4) gatherBlock4(rows, in, l, i), gatherBlock4(rows, in, l, i + 4);
+    }
+  }
+  for (; i + 4 <= n; i += 4) {
+    for (int l = 0; l < lanes; l += 4) gatherBlock4(rows, in, l, i);
   }
   for (; i < n; ++i) {
     for (int l = 0; l < lanes; ++l) rows.row[i].v[l] = in[l][i];
   }
 }
 
-void scatterRows(const LaneRows& rows, float* const* out, int lanes, int n) {
+template <bool Wide>
+SYNTH_SHARED_BODY void scatterRowsBody(const LaneRows& rows, float* const* out, int lanes, int n) {
   int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    for (int l = 0; l < lanes; l += 4) {
-      V4 a, b, c, d;
-      std::memcpy(&a, rows.row[i].v + l, 16);
-      std::memcpy(&b, rows.row[i + 1].v + l, 16);
-      std::memcpy(&c, rows.row[i + 2].v + l, 16);
-      std::memcpy(&d, rows.row[i + 3].v + l, 16);
-      transpose4(a, b, c, d);
-      std::memcpy(out[l] + i, &a, 16);
-      std::memcpy(out[l + 1] + i, &b, 16);
-      std::memcpy(out[l + 2] + i, &c, 16);
-      std::memcpy(out[l + 3] + i, &d, 16);
+  if (Wide) {
+    for (; i + 8 <= n; i += 8) {
+      int l = 0;
+      for (; l + 8 <= lanes; l += 8) {
+        V8 r[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) std::memcpy(&r[k], rows.row[i + k].v + l, 32);
+        transpose8(r);
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) std::memcpy(out[l + k] + i, &r[k], 32);
+      }
+      for (; l < lanes; l += 4) scatterBlock4(rows, out, l, i), scatterBlock4(rows, out, l, i + 4);
     }
+  }
+  for (; i + 4 <= n; i += 4) {
+    for (int l = 0; l < lanes; l += 4) scatterBlock4(rows, out, l, i);
   }
   for (; i < n; ++i) {
     for (int l = 0; l < lanes; ++l) out[l][i] = rows.row[i].v[l];
   }
 }
 
+void gatherRowsPlain(LaneRows& rows, const float* const* in, int lanes, int n) {
+  gatherRowsBody<false>(rows, in, lanes, n);
+}
+SYNTH_WIDE_TARGET void gatherRowsWide(LaneRows& rows, const float* const* in, int lanes, int n) {
+  gatherRowsBody<true>(rows, in, lanes, n);
+}
+void scatterRowsPlain(const LaneRows& rows, float* const* out, int lanes, int n) {
+  scatterRowsBody<false>(rows, out, lanes, n);
+}
+SYNTH_WIDE_TARGET void scatterRowsWide(const LaneRows& rows, float* const* out, int lanes, int n) {
+  scatterRowsBody<true>(rows, out, lanes, n);
+}
+
+}  // namespace
+
+void gatherRows(LaneRows& rows, const float* const* in, int lanes, int n) {
+  if (wideVectorsEnabled()) {
+    gatherRowsWide(rows, in, lanes, n);
+  } else {
+    gatherRowsPlain(rows, in, lanes, n);
+  }
+}
+
+void scatterRows(const LaneRows& rows, float* const* out, int lanes, int n) {
+  if (wideVectorsEnabled()) {
+    scatterRowsWide(rows, out, lanes, n);
+  } else {
+    scatterRowsPlain(rows, out, lanes, n);
+  }
+}
+
 }  // namespace synth
+
+#pragma GCC diagnostic pop
