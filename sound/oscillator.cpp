@@ -81,6 +81,22 @@ SYNTH_WIDE_DISPATCH(pulseLevels,
                     (float* y, uint32_t start, uint32_t inc, uint32_t bp, float g, int n),
                     (y, start, inc, bp, g, n))
 
+// A running phase, as in edgeFlagsBody, so that the loop vectorises.
+SYNTH_SHARED_BODY void sineWaveBody(float* b, uint32_t start, uint32_t inc, float g, bool ring,
+                                    int n) {
+  uint32_t ph = start;
+  for (int i = 0; i < n; ++i) {
+    uint32_t u = ph + 0x40000000u;
+    u = u >= 0x80000000u ? ~u : u;
+    const float t = unitFromU32(u << 1);
+    const float y = g * sinePolynomial(kPi * t - kHalfPi);
+    b[i] = ring ? b[i] * y : b[i] + y;
+    ph += inc;
+  }
+}
+SYNTH_WIDE_DISPATCH(sineWave, (float* b, uint32_t start, uint32_t inc, float g, bool ring, int n),
+                    (b, start, inc, g, ring, n))
+
 }  // namespace
 
 void Oscillator::reset(int index) {
@@ -248,16 +264,8 @@ void Oscillator::combine(float* b, const float* y, int n, bool replace) const {
 // Folding the phase onto a half cycle lets the short polynomial serve the
 // whole cycle without a range reduction per sample.
 void Oscillator::renderSine(float* b, int n) {
-  const bool isRing = ring & 1;
-  const float g = gain;
-  for (int i = 0; i < n; ++i) {
-    uint32_t u = phase + 0x40000000u;
-    if (u >= 0x80000000u) u = ~u;
-    const float t = unitFromU32(u << 1);
-    const float y = g * sinePolynomial(kPi * t - kHalfPi);
-    b[i] = addOrRing(b[i], y, isRing);
-    phase += increment;
-  }
+  sineWave(b, phase, increment, gain, (ring & 1) != 0, n);
+  phase += uint32_t(n) * increment;
 }
 
 void Oscillator::renderNoise(float* b, int n) {
