@@ -2,6 +2,8 @@
 // per-sample work is only the waveform arithmetic.
 #include "sound/oscillator.h"
 
+#include <initializer_list>
+
 #include "sound/wide_vectors.h"
 
 namespace synth {
@@ -18,38 +20,32 @@ inline float replaceOrRing(float b, float y, bool ring) {
   return ring ? b * y : y;
 }
 
-// Lists the samples whose phase interval [φ − δ, φ] holds an edge: the
-// break point c falls inside it or the phase wraps. The flags come from one
-// branch-free pass (it vectorises); edges are rare, so the scan for them
-// skips eight clear flags at a time.
-// A running phase rather than start + i·inc: u32 sums wrap the same way,
-// and SSE2 has no 32-bit vector multiply to spare.
-SYNTH_SHARED_BODY void edgeFlagsBody(uint8_t* edge, uint32_t start, uint32_t inc, uint32_t bp,
-                                     int n) {
-  uint32_t ph = start;
-  for (int i = 0; i < n; ++i) {
-    edge[i] = uint8_t((ph - inc < bp) != (ph < bp)) | uint8_t(ph < inc);
-    ph += inc;
-  }
-}
-SYNTH_WIDE_DISPATCH(edgeFlags, (uint8_t * edge, uint32_t start, uint32_t inc, uint32_t bp, int n),
-                    (edge, start, inc, bp, n))
+}  // namespace
 
-int listEdges(uint32_t start, uint32_t inc, uint32_t bp, int n, uint16_t* list) {
-  uint8_t edge[kMaxFrameSize + 8];
-  edgeFlags(edge, start, inc, bp, n);
-  for (int i = n; i < n + 8; ++i) edge[i] = 0;
+// Works on the unwrapped phase S(i) = start + i·inc + 2^32 in 64 bits, where
+// sample i covers (S(i) − inc, S(i)] and its edges are the points k·2^32
+// (wraps) and k·2^32 + c (break points). Stepping from point to point costs
+// a few operations per edge instead of a test per sample; the offset of one
+// cycle keeps everything positive.
+int listPhaseEdges(uint32_t start, uint32_t inc, uint32_t bp, int n, uint16_t* list) {
+  if (inc == 0 || n <= 0) return 0;
+  constexpr int64_t kCycle = int64_t(1) << 32;
+  const int64_t s0 = int64_t(start) + kCycle;
+  const int64_t low = s0 - int64_t(inc);                    // points above this count
+  const int64_t high = s0 + int64_t(n - 1) * int64_t(inc);  // and up to this
   int m = 0;
-  for (int w = 0; w < n; w += 8) {
-    uint64_t eight;
-    std::memcpy(&eight, edge + w, sizeof eight);
-    if (eight == 0) continue;
-    for (int i = w; i < w + 8; ++i) {
-      if (edge[i]) list[m++] = uint16_t(i);
+  for (int64_t k = low / kCycle; k * kCycle <= high; ++k) {
+    for (const int64_t point : {k * kCycle, k * kCycle + int64_t(bp)}) {
+      if (point <= low || point > high) continue;
+      const int64_t d = point - s0;
+      const int i = d <= 0 ? 0 : int((d + int64_t(inc) - 1) / int64_t(inc));
+      if (m == 0 || list[m - 1] != i) list[m++] = uint16_t(i);
     }
   }
   return m;
 }
+
+namespace {
 
 struct TriSawSlope {
   float g, m1, m2, c, d;
@@ -81,7 +77,8 @@ SYNTH_WIDE_DISPATCH(pulseLevels,
                     (float* y, uint32_t start, uint32_t inc, uint32_t bp, float g, int n),
                     (y, start, inc, bp, g, n))
 
-// A running phase, as in edgeFlagsBody, so that the loop vectorises.
+// A running phase rather than start + i·inc: u32 sums wrap the same way, and
+// the loop vectorises.
 SYNTH_SHARED_BODY void sineWaveBody(float* b, uint32_t start, uint32_t inc, float g, bool ring,
                                     int n) {
   uint32_t ph = start;
@@ -176,7 +173,7 @@ void Oscillator::renderTriSaw(float* b, int n) {
   float y[kMaxFrameSize];
   triSawSlopes(y, start, inc, bp, TriSawSlope{g, m1, m2, c, d}, n);
   uint16_t edges[kMaxFrameSize];
-  const int edgeCount = listEdges(start, inc, bp, n, edges);
+  const int edgeCount = listPhaseEdges(start, inc, bp, n, edges);
   for (int e = 0; e < edgeCount; ++e) {
     const int i = edges[e];
     const uint32_t ph = start + uint32_t(i) * inc;
@@ -220,7 +217,7 @@ void Oscillator::renderPulse(float* b, int n) {
   float y[kMaxFrameSize];
   pulseLevels(y, start, inc, bp, g, n);
   uint16_t edges[kMaxFrameSize];
-  const int edgeCount = listEdges(start, inc, bp, n, edges);
+  const int edgeCount = listPhaseEdges(start, inc, bp, n, edges);
   for (int e = 0; e < edgeCount; ++e) {
     const int i = edges[e];
     const uint32_t ph = start + uint32_t(i) * inc;

@@ -59,4 +59,11 @@ struct Oscillator {
   void combine(float* b, const float* y, int n, bool replace) const;
 };
 
+// Lists, in ascending order, the samples i < n whose phase interval
+// [φᵢ − inc, φᵢ] (φᵢ = start + i·inc, wrapping) holds an edge of the
+// band-limited waves: the phase wraps in it or passes the break point bp.
+// These are the samples that need their exact mean computed; list has room
+// for n entries. Returns their count.
+int listPhaseEdges(uint32_t start, uint32_t inc, uint32_t bp, int n, uint16_t* list);
+
 }  // namespace synth

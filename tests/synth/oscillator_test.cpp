@@ -84,6 +84,41 @@ INSTANTIATE_TEST_SUITE_P(Modes, BandLimited,
                                            BandLimitedCase{2, 64, 60}, BandLimitedCase{2, 30, 84},
                                            BandLimitedCase{2, 110, 103}));
 
+// The edge list against its definition, sample by sample: wraps and break
+// points at the block's first sample, break points 0 and just below a
+// cycle, increments of 0, 1 and near a whole cycle, random blocks.
+TEST(Oscillator, PhaseEdgesAreTheSamplesWhoseIntervalHoldsAWrapOrTheBreakPoint) {
+  struct Case {
+    uint32_t start, inc, bp;
+    int n;
+  };
+  std::vector<Case> cases = {
+      {0, 1000, 0x80000000u, 128},
+      {5, 1000, 3, 128},
+      {0xFFFFFF00u, 0x200, 0, 128},
+      {0, 0, 0x1000, 128},
+      {0x7FFFFFFFu, 1, 0x80000000u, 128},
+      {0x10, 0xFFFFFFF0u, 0x10, 280},
+      {0x12345678u, 0x9ABCDEF0u, 0xFFFFFFFFu, 77},
+      {0x80000000u, 0x80000000u, 0, 9},
+      {123, 0x7FFFFFFFu, 0x40000000u, 1},
+  };
+  uint32_t x = 12345;
+  auto next = [&x] { return x = x * 1664525u + 1013904223u; };
+  for (int k = 0; k < 2000; ++k) cases.push_back({next(), next() >> (next() % 32), next(), 128});
+  for (const Case& c : cases) {
+    std::vector<uint16_t> expected;
+    uint32_t ph = c.start;
+    for (int i = 0; i < c.n; ++i, ph += c.inc) {
+      if (((ph - c.inc < c.bp) != (ph < c.bp)) || ph < c.inc) expected.push_back(uint16_t(i));
+    }
+    std::vector<uint16_t> list(c.n);
+    const int m = synth::listPhaseEdges(c.start, c.inc, c.bp, c.n, list.data());
+    list.resize(m);
+    ASSERT_EQ(list, expected) << std::hex << c.start << " " << c.inc << " " << c.bp;
+  }
+}
+
 TEST(Oscillator, TriangleAtColour64IsSymmetricWithPeakGain) {
   Oscillator o = makeOsc(synth::kOscTriSaw, 64, 36);
   std::vector<float> out = run(o, 4000);
