@@ -115,20 +115,12 @@ bool chorusAfterShaper(const ChannelState& c) {
 }  // namespace
 
 void bassBoostLanes(ChannelState* const* channels, float* const* buffers, int used, int n) {
-  if (used <= 4) {
-    bassBoostGroup<4>(channels, buffers, used, n);
-  } else {
-    bassBoostGroup<8>(channels, buffers, used, n);
-  }
+  bassBoostGroup<kMaxGroupChannels>(channels, buffers, used, n);
 }
 
 void dcBlockerLanes(StereoDcBlocker* const* blockers, float* const* buffers, int used, int n,
                     float coefficient) {
-  if (used <= 4) {
-    dcGroup<4>(blockers, buffers, used, n, coefficient);
-  } else {
-    dcGroup<8>(blockers, buffers, used, n, coefficient);
-  }
+  dcGroup<kMaxGroupChannels>(blockers, buffers, used, n, coefficient);
 }
 
 void runChannelChains(ChannelState* const* channels, float* const* buffers, int count, int n,

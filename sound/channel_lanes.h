@@ -1,4 +1,4 @@
-// Building blocks for running up to eight channels' stereo effect stages in
+// Building blocks for running up to four channels' stereo effect stages in
 // vector lanes: lane 2k carries channel k's left side and lane 2k + 1 its
 // right side, so that a row of lanes holds one sample frame of every channel
 // and the sides of a channel sit next to each other as they do in the
@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "sound/dc_blocker.h"
 #include "sound/synth_dsp.h"
@@ -27,6 +28,13 @@
 
 namespace synth {
 namespace lanes {
+
+#define SYNTH_LAMBDA_INLINE __attribute__((always_inline))
+
+template <std::size_t Offset, std::size_t... Ix>
+constexpr std::index_sequence<(Offset + Ix)...> offsetLanes(std::index_sequence<Ix...>) {
+  return {};
+}
 
 // C channels per group; 2C lanes of float and of 32-bit integers.
 template <int C>
@@ -84,10 +92,57 @@ SYNTH_SHARED_BODY typename Vec<C>::F otherSide(typename Vec<C>::F v) {
   return __builtin_shuffle(v, pairs);
 }
 
-// std::max(a, b): a unless a < b.
+// Comparisons and roots four lanes at a time, on halves split off and
+// joined back in registers: GCC does a vector operation wider than the
+// registers lane by lane.
+template <class V, std::size_t... Ix>
+SYNTH_SHARED_BODY auto pickLanes(V v, std::index_sequence<Ix...>) {
+  return __builtin_shufflevector(v, v, Ix...);
+}
+template <int Half, class V>
+SYNTH_SHARED_BODY auto half(V v) {
+  constexpr std::size_t n = sizeof(V) / 8;
+  return pickLanes(v, offsetLanes<Half * n>(std::make_index_sequence<n>()));
+}
+template <class V, std::size_t... Ix>
+SYNTH_SHARED_BODY auto joinLanes(V low, V high, std::index_sequence<Ix...>) {
+  return __builtin_shufflevector(low, high, Ix...);
+}
 template <class V>
-SYNTH_SHARED_BODY V maxOf(V a, V b) {
-  return a < b ? b : a;
+SYNTH_SHARED_BODY auto join(V low, V high) {
+  return joinLanes(low, high, std::make_index_sequence<sizeof(V) / 2>());
+}
+
+template <class V, class Op>
+SYNTH_SHARED_BODY auto byQuarters(V a, V b, Op op) {
+  if constexpr (sizeof(V) <= 16) {
+    return op(a, b);
+  } else {
+    return join(byQuarters(half<0>(a), half<0>(b), op), byQuarters(half<1>(a), half<1>(b), op));
+  }
+}
+
+template <int C>
+SYNTH_SHARED_BODY typename Vec<C>::I lessThan(typename Vec<C>::F a, typename Vec<C>::F b) {
+  return byQuarters(a, b, [](auto x, auto y) SYNTH_LAMBDA_INLINE { return x < y; });
+}
+template <int C>
+SYNTH_SHARED_BODY typename Vec<C>::I atLeast(typename Vec<C>::F a, typename Vec<C>::F b) {
+  return byQuarters(a, b, [](auto x, auto y) SYNTH_LAMBDA_INLINE { return x >= y; });
+}
+
+// Lane-wise `is ? a : b`, as bit masks: GCC breaks a vector ?: wider than
+// the registers into single lanes.
+template <class V, class M>
+SYNTH_SHARED_BODY V choose(M is, V a, V b) {
+  typedef decltype(is & is) Mask;
+  return (V)(((Mask)a & is) | ((Mask)b & ~is));
+}
+
+// std::max(a, b): a unless a < b.
+template <int C>
+SYNTH_SHARED_BODY typename Vec<C>::F maxOf(typename Vec<C>::F a, typename Vec<C>::F b) {
+  return choose(lessThan<C>(a, b), b, a);
 }
 
 template <int C>
@@ -96,20 +151,15 @@ SYNTH_SHARED_BODY typename Vec<C>::F absOf(typename Vec<C>::F v) {
   return (typename Vec<C>::F)((U)v & 0x7FFFFFFFu);
 }
 
-// Correctly rounded like std::sqrt, four lanes at a time.
+// Correctly rounded like std::sqrt.
 template <int C>
 SYNTH_SHARED_BODY typename Vec<C>::F sqrtOf(typename Vec<C>::F v) {
 #if SYNTH_HAVE_WIDE_VECTORS
-  for (int q = 0; q < 2 * C; q += 4) {
-    __m128 x;
-    std::memcpy(&x, reinterpret_cast<float*>(&v) + q, 16);
-    x = _mm_sqrt_ps(x);
-    std::memcpy(reinterpret_cast<float*>(&v) + q, &x, 16);
-  }
+  return byQuarters(v, v, [](auto x, auto) SYNTH_LAMBDA_INLINE { return _mm_sqrt_ps(x); });
 #else
   for (int l = 0; l < 2 * C; ++l) v[l] = std::sqrt(v[l]);
-#endif
   return v;
+#endif
 }
 
 // StereoDcBlocker lane-wise: the state of channel k's blocker in lanes 2k,

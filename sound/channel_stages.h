@@ -1,4 +1,4 @@
-// The stages of the channel chain for one group of up to eight channels in
+// The stages of the channel chain for one group of up to four channels in
 // vector lanes (channel_lanes.h). Every channel of a group is in the same
 // mode for the stage; each call gives each channel the samples and state of
 // its own scalar stage.
@@ -8,7 +8,9 @@
 
 namespace synth {
 
-constexpr int kMaxGroupChannels = 8;
+// Eight lanes, one AVX2 register per value: on wider vectors GCC does the
+// comparisons lane by lane.
+constexpr int kMaxGroupChannels = 4;
 
 // channels[k]->inputDc then the compressor, as Compressor::renderAfter; all
 // in one compressor mode (bits & 7).

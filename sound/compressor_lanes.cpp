@@ -1,4 +1,4 @@
-// Input DC blocker and compressor of up to eight channels in vector lanes.
+// Input DC blocker and compressor of up to four channels in vector lanes.
 //
 // The lane loop carries the three recursions (blocker, detector, gain) of
 // every lane; the look-ahead line and the mean-square history are per
@@ -61,7 +61,7 @@ struct DetectAndGain {
     constexpr bool independent = Mode & Compressor::kModeIndependent;
     if (!meanSquare) {
       const F x = independent ? in : (in + lanes::otherSide<C>(in)) / 2.0f;
-      env = lanes::maxOf(lanes::absOf<C>(x), env * Compressor::kPeakDecay + kEpsilon);
+      env = lanes::maxOf<C>(lanes::absOf<C>(x), env * Compressor::kPeakDecay + kEpsilon);
       lv = env * inv;
       return;
     }
@@ -75,7 +75,7 @@ struct DetectAndGain {
       square = in * in;
       sum += square;
     }
-    lv = lanes::sqrtOf<C>(lanes::maxOf(sum, F{})) * Compressor::kRmsScale * inv;
+    lv = lanes::sqrtOf<C>(lanes::maxOf<C>(sum, F{})) * Compressor::kRmsScale * inv;
   }
 
   static SYNTH_SHARED_BODY void run(CompressorLanes<C>& st, Rows<C>& rows, Rows<C>& gains,
@@ -89,8 +89,9 @@ struct DetectAndGain {
       dc.step(in, c);
       F lv;
       level(in, env, sum, squares.row[i], inv, lv);
-      const F target = lv < 1.0f ? one : 1.0f / (1.0f + (lv - 1.0f) * r);
-      const F coefficient = target >= g ? rel : att;
+      const F target =
+          lanes::choose(lanes::lessThan<C>(lv, one), one, 1.0f / (1.0f + (lv - 1.0f) * r));
+      const F coefficient = lanes::choose(lanes::atLeast<C>(target, g), rel, att);
       g += (target - g) * coefficient;
       gains.row[i] = g;
       rows.row[i] = in * inv;
@@ -215,11 +216,7 @@ void compress(ChannelState* const* ch, float* const* buffers, int used, int n,
 
 void compressorLanes(ChannelState* const* channels, float* const* buffers, int used, int n,
                      float dcCoefficient) {
-  if (used <= 4) {
-    compress<4>(channels, buffers, used, n, dcCoefficient);
-  } else {
-    compress<8>(channels, buffers, used, n, dcCoefficient);
-  }
+  compress<kMaxGroupChannels>(channels, buffers, used, n, dcCoefficient);
 }
 
 }  // namespace synth

@@ -1,4 +1,4 @@
-// The chorus of up to eight channels in vector lanes, optionally after the
+// The chorus of up to four channels in vector lanes, optionally after the
 // shaper DC blocker. The LFO sweep, the read positions, the interpolation and
 // the mix run lane-wise; only the line reads and writes go lane by lane,
 // each lane to its own line, in the scalar code's order per line.
@@ -64,7 +64,8 @@ struct Chorus {
   // below 2^10, so neither partial product overflows.
   static SYNTH_SHARED_BODY void sweep(U phase, U depth, U& whole, F& weight) {
     const U doubled = phase << 1;
-    const U triangle = (I)phase < 0 ? ~doubled : doubled;
+    // The sign bit spread over the lane: phase ≥ 2^31.
+    const U triangle = lanes::choose((I)phase >> 31, ~doubled, doubled);
     const U high = (triangle >> 16) * depth, low = (triangle & 0xFFFFu) * depth;
     whole = (high + (low >> 16)) >> 16;
     const U fraction = (high << 16) + low;
@@ -123,11 +124,7 @@ void chorusGroup(ChannelState* const* ch, float* const* buffers, int used, int n
 
 void chorusLanes(ChannelState* const* channels, float* const* buffers, int used, int n,
                  bool shaperDc, float dcCoefficient) {
-  if (used <= 4) {
-    chorusGroup<4>(channels, buffers, used, n, shaperDc, dcCoefficient);
-  } else {
-    chorusGroup<8>(channels, buffers, used, n, shaperDc, dcCoefficient);
-  }
+  chorusGroup<kMaxGroupChannels>(channels, buffers, used, n, shaperDc, dcCoefficient);
 }
 
 }  // namespace synth
