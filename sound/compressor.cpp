@@ -6,9 +6,6 @@
 namespace synth {
 
 namespace {
-constexpr float kPeakDecay = 0.9998f;
-constexpr float kRmsScale = 0.011048543f;  // 1 / sqrt(8192)
-
 // Rounding can leave a running square sum a hair below zero.
 inline float rootOf(float sum) {
   return std::sqrt(std::max(sum, 0.0f));

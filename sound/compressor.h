@@ -21,6 +21,8 @@ struct Compressor {
   // k = 128 gives round(128 × 44.1) samples of look-ahead, and the line holds
   // one slot more than the look-ahead.
   static constexpr int kLookAheadSlots = 5646;
+  static constexpr float kPeakDecay = 0.9998f;
+  static constexpr float kRmsScale = 0.011048543f;  // 1 / sqrt(8192)
 
   uint32_t bits = kModeIndependent;  // until the first set
   uint32_t previousBits = 0;
