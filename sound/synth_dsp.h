@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace synth {
 
 // Added to signals at a few named points so that decaying states settle on
@@ -36,12 +40,21 @@ struct RateConstants {
   static RateConstants forRate(uint32_t sampleRate);
 };
 
+// The 64-bit conversion in the current rounding mode, as lrint/llrint do it
+// on x86-64, without the library call they compile to.
+inline int64_t roundToInt64(float x) {
+#if defined(__x86_64__) && defined(__SSE__)
+  return _mm_cvtss_si64(_mm_set_ss(x));
+#else
+  return std::llrint(x);
+#endif
+}
 inline int32_t roundToInt(float x) {
-  return static_cast<int32_t>(std::lrint(x));
+  return static_cast<int32_t>(roundToInt64(x));
 }
 // For values up to 2^32 (phases): wraps like a 32-bit register would.
 inline uint32_t roundToU32(float x) {
-  return static_cast<uint32_t>(std::llrint(x));
+  return static_cast<uint32_t>(roundToInt64(x));
 }
 
 // The last result of a per-frame curve such as exp2, kept with its argument:
