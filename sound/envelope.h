@@ -31,6 +31,7 @@ struct Envelope {
   float releaseFactor = 0;  // per frame, in [0, 1)
   float gain = 0;           // amplify / 128
   CurveMemo attackCurve, decayCurve, sustainCurve, releaseCurve;
+  SetMemo<6> setMemo;
 
   // attack, decay, sustain, sustain time, release, amplify (0-128 each).
   void set(const float* p);

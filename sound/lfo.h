@@ -27,6 +27,7 @@ struct Lfo {
   uint32_t seed = 0;       // sample-and-hold generator
   uint32_t lastPhase = 0;  // sample and hold draws when the phase wraps below it
   CurveMemo rateCurve;
+  SetMemo<7> setMemo;
 
   void init(uint32_t randomSeed);
   // mode, key sync, envelope mode, rate, phase, polarity, amplify (0-128).

@@ -104,6 +104,9 @@ void Oscillator::reset(int index) {
 }
 
 void Oscillator::set(const float* p, const RateConstants& k) {
+  const float inputs[9] = {p[0], p[1], p[2], p[3], p[4], p[5], note, k.noteIncrementBase,
+                           k.srFactor};
+  if (setMemo.repeats(inputs)) return;
   mode = roundToInt(p[0]);
   ring = roundToInt(p[1]);
   pitch = (p[2] - 64.0f) + (p[3] - 64.0f) / 128.0f;

@@ -39,6 +39,7 @@ struct Oscillator {
   float note = 0;   // voice note + voice transpose, semitones
   float pitch = 0;  // own transpose and detune, semitones
   CurveMemo cutoffCurve, pitchCurve;
+  SetMemo<9> setMemo;  // p, note and the rate constants set reads
 
   // index 1-3 picks the oscillator's own noise seed.
   void reset(int index);

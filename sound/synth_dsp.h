@@ -79,6 +79,23 @@ struct CurveMemo {
   }
 };
 
+// The inputs of a module's last set, kept bit for bit: a set computes its
+// coefficients from its inputs alone, so when they repeat (as most do from
+// one control frame to the next) the coefficients are already in place.
+template <int N>
+struct SetMemo {
+  float inputs[N];
+  bool valid = false;
+
+  // True when `now` equals the last inputs; otherwise keeps `now`.
+  bool repeats(const float (&now)[N]) {
+    if (valid && std::memcmp(inputs, now, sizeof inputs) == 0) return true;
+    std::memcpy(inputs, now, sizeof inputs);
+    valid = true;
+    return false;
+  }
+};
+
 inline float exp2Curve(float x) {
   return std::exp2(x);
 }

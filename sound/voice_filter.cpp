@@ -9,6 +9,8 @@ void VoiceFilter::reset() {
 }
 
 void VoiceFilter::set(float modeValue, float cutoff, float resonance, const RateConstants& rates) {
+  const float inputs[4] = {modeValue, cutoff, resonance, rates.srFactor};
+  if (setMemo.repeats(inputs)) return;
   mode = roundToInt(modeValue);
   f = cutoffCurve(cutoff / 128.0f, p10) * rates.srFactor;
   if ((mode & 7) < kFilterLadderLowPass) {

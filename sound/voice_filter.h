@@ -57,6 +57,7 @@ struct VoiceFilter {
   float low = 0, band = 0;
   float s[5] = {0, 0, 0, 0, 0};  // ladder: last input, four stage outputs
   CurveMemo cutoffCurve;
+  SetMemo<4> setMemo;
 
   void reset();
   // cutoff and resonance 0-128.

@@ -165,6 +165,18 @@ TEST(Oscillator, MiddleCOneOctaveDownAtNote60) {
   EXPECT_NEAR(o.increment * 44100.0 / 4294967296.0, 130.8128, 0.001);
 }
 
+// A set with the same parameters is skipped, but a new note (or sample rate)
+// under the same parameters still retunes the oscillator.
+TEST(Oscillator, RepeatedSetFollowsTheNoteAndTheRate) {
+  Oscillator o = makeOsc(synth::kOscSine, 64, 60);
+  const float p[6] = {float(synth::kOscSine), 0, 64, 64, 64, 128};
+  o.note = 72;
+  o.set(p, kRates);
+  EXPECT_NEAR(o.increment * 44100.0 / 4294967296.0, 2 * 130.8128, 0.002);
+  o.set(p, RateConstants::forRate(22050));
+  EXPECT_NEAR(o.increment * 22050.0 / 4294967296.0, 2 * 130.8128, 0.002);
+}
+
 TEST(Oscillator, FoldedSineMatchesSine) {
   Oscillator o = makeOsc(synth::kOscSine, 64, 69);
   std::vector<float> out = run(o, 2000);
