@@ -305,6 +305,67 @@ void forEachGroup(int count, GroupFn group) {
   }
 }
 
+// Each sample adds its voices in list order; the vectors only carry several
+// samples at once. The wide build keeps its sums in the order the unpack
+// instructions leave the samples in (l0 r0 l1 r1 | l4 r4 l5 r5 and
+// l2 r2 l3 r3 | l6 r6 l7 r7) and restores the buffer's order once per step.
+typedef int32_t M8 __attribute__((vector_size(32)));
+
+template <bool Wide>
+SYNTH_SHARED_BODY void sumVoiceOutputsBody(float* channel, const float* const* left,
+                                           const float* const* right, int count, int n) {
+  int i = 0;
+  if (Wide) {
+    for (; i + 8 <= n; i += 8) {
+      V8 a, b;
+      std::memcpy(&a, channel + 2 * i, 32);
+      std::memcpy(&b, channel + 2 * i + 8, 32);
+      V8 low = __builtin_shuffle(a, b, M8{0, 1, 2, 3, 8, 9, 10, 11});
+      V8 high = __builtin_shuffle(a, b, M8{4, 5, 6, 7, 12, 13, 14, 15});
+      for (int k = 0; k < count; ++k) {
+        V8 l, r;
+        std::memcpy(&l, left[k] + i, 32);
+        std::memcpy(&r, right[k] + i, 32);
+        low += __builtin_shuffle(l, r, M8{0, 8, 1, 9, 4, 12, 5, 13});
+        high += __builtin_shuffle(l, r, M8{2, 10, 3, 11, 6, 14, 7, 15});
+      }
+      a = __builtin_shuffle(low, high, M8{0, 1, 2, 3, 8, 9, 10, 11});
+      b = __builtin_shuffle(low, high, M8{4, 5, 6, 7, 12, 13, 14, 15});
+      std::memcpy(channel + 2 * i, &a, 32);
+      std::memcpy(channel + 2 * i + 8, &b, 32);
+    }
+  }
+  for (; i + 4 <= n; i += 4) {
+    V4 low, high;
+    std::memcpy(&low, channel + 2 * i, 16);
+    std::memcpy(&high, channel + 2 * i + 4, 16);
+    for (int k = 0; k < count; ++k) {
+      V4 l, r;
+      std::memcpy(&l, left[k] + i, 16);
+      std::memcpy(&r, right[k] + i, 16);
+      low += __builtin_shuffle(l, r, M4{0, 4, 1, 5});
+      high += __builtin_shuffle(l, r, M4{2, 6, 3, 7});
+    }
+    std::memcpy(channel + 2 * i, &low, 16);
+    std::memcpy(channel + 2 * i + 4, &high, 16);
+  }
+  for (; i < n; ++i) {
+    for (int k = 0; k < count; ++k) {
+      channel[2 * i] += left[k][i];
+      channel[2 * i + 1] += right[k][i];
+    }
+  }
+}
+
+void sumVoiceOutputsPlain(float* channel, const float* const* left, const float* const* right,
+                          int count, int n) {
+  sumVoiceOutputsBody<false>(channel, left, right, count, n);
+}
+SYNTH_WIDE_TARGET void sumVoiceOutputsWide(float* channel, const float* const* left,
+                                           const float* const* right, int count, int n) {
+  sumVoiceOutputsBody<true>(channel, left, right, count, n);
+}
+
 }  // namespace
 
 void renderFilterJobs(FilterJob* jobs, int count, int n) {
@@ -335,28 +396,10 @@ void renderVoiceOutputs(const VoiceOutputJob* jobs, int count, int n, float coef
 
 void sumVoiceOutputs(float* channel, const float* const* left, const float* const* right, int count,
                      int n) {
-  int i = 0;
-  // Four samples of every voice per step; each sample still adds its voices
-  // in list order.
-  for (; i + 4 <= n; i += 4) {
-    V4 low, high;
-    std::memcpy(&low, channel + 2 * i, 16);
-    std::memcpy(&high, channel + 2 * i + 4, 16);
-    for (int k = 0; k < count; ++k) {
-      V4 l, r;
-      std::memcpy(&l, left[k] + i, 16);
-      std::memcpy(&r, right[k] + i, 16);
-      low += __builtin_shuffle(l, r, M4{0, 4, 1, 5});
-      high += __builtin_shuffle(l, r, M4{2, 6, 3, 7});
-    }
-    std::memcpy(channel + 2 * i, &low, 16);
-    std::memcpy(channel + 2 * i + 4, &high, 16);
-  }
-  for (; i < n; ++i) {
-    for (int k = 0; k < count; ++k) {
-      channel[2 * i] += left[k][i];
-      channel[2 * i + 1] += right[k][i];
-    }
+  if (wideVectorsEnabled()) {
+    sumVoiceOutputsWide(channel, left, right, count, n);
+  } else {
+    sumVoiceOutputsPlain(channel, left, right, count, n);
   }
 }
 
