@@ -24,7 +24,7 @@
 
 namespace synth {
 
-constexpr int kLanes = 32;
+constexpr int kLanes = 64;
 
 struct alignas(64) LaneFloats {
   float v[kLanes];
@@ -84,51 +84,20 @@ inline int coveredLanes(int used) {
 
 // Body::run<V, P>(args...) with the fewest parts P of vector V that cover
 // `used` lanes, in the wide build where the processor has it.
+template <class Body, typename V, int P, class... Args>
+SYNTH_SHARED_BODY void runParts(int parts, Args&... args) {
+  if constexpr (P < kLanes * 4 / int(sizeof(V))) {
+    if (parts > P) return runParts<Body, V, P + 1>(parts, args...);
+  }
+  Body::template run<V, P>(args...);
+}
 template <class Body, class... Args>
 void runPlainLanes(int used, Args&... args) {
-  switch ((used + 3) / 4) {
-    case 1:
-      Body::template run<V4, 1>(args...);
-      break;
-    case 2:
-      Body::template run<V4, 2>(args...);
-      break;
-    case 3:
-      Body::template run<V4, 3>(args...);
-      break;
-    case 4:
-      Body::template run<V4, 4>(args...);
-      break;
-    case 5:
-      Body::template run<V4, 5>(args...);
-      break;
-    case 6:
-      Body::template run<V4, 6>(args...);
-      break;
-    case 7:
-      Body::template run<V4, 7>(args...);
-      break;
-    default:
-      Body::template run<V4, 8>(args...);
-      break;
-  }
+  runParts<Body, V4, 1>((used + 3) / 4, args...);
 }
 template <class Body, class... Args>
 SYNTH_WIDE_TARGET void runWideLanes(int used, Args&... args) {
-  switch ((used + 7) / 8) {
-    case 1:
-      Body::template run<V8, 1>(args...);
-      break;
-    case 2:
-      Body::template run<V8, 2>(args...);
-      break;
-    case 3:
-      Body::template run<V8, 3>(args...);
-      break;
-    default:
-      Body::template run<V8, 4>(args...);
-      break;
-  }
+  runParts<Body, V8, 1>((used + 7) / 8, args...);
 }
 template <class Body, class... Args>
 void runLanes(int used, Args&... args) {
