@@ -145,45 +145,62 @@ void SpeechSynth::computeTargets(const Glide& glide, float* block) const {
 
 // ---- signal -----------------------------------------------------------------
 
-float SpeechSynth::nextNoise() {
-  // Uniform in [-1, 1) from the top 23 bits of an LCG, then a gentle low-pass.
-  noiseSeed_ = noiseSeed_ * 196314165u + 907633515u;
-  uint32_t bits = (noiseSeed_ >> 9) | 0x40000000u;
-  float uniform;
-  std::memcpy(&uniform, &bits, sizeof uniform);  // in [2, 4)
-  noiseState_ = uniform - 3.0f + 0.75f * noiseState_;
-  return 0.25f * noiseState_;
-}
-
 void SpeechSynth::render(float* channelBuffer, int frames) {
   if (frames <= 0) return;
-  float step[kBlockSize];
+  // The state works in locals: through the members it might share memory
+  // with the channel buffer, which keeps the compiler from holding any of it
+  // in registers.
+  float step[kBlockSize], k[kBlockSize];
   float inverseFrames = 1.0f / float(frames);
   for (int i = 0; i < kBlockSize; ++i) step[i] = (target_[i] - current_[i]) * inverseFrames;
+  std::memcpy(k, current_, sizeof k);
+  ResonatorState r[kResonatorCount];
+  std::memcpy(r, resonators_, sizeof r);
+  ResonatorState out = output_;
+  float oc[3] = {outputCoefficients_[0], outputCoefficients_[1], outputCoefficients_[2]};
+  float previous = previousExcitation_, hp1 = highPass1_, hp2 = highPass2_;
+  uint32_t seed = noiseSeed_;
+  float noise = noiseState_;
+  // Uniform in [-1, 1) from the top 23 bits of an LCG, then a gentle
+  // low-pass.
+  auto next = [&seed, &noise] {
+    seed = seed * 196314165u + 907633515u;
+    const uint32_t bits = (seed >> 9) | 0x40000000u;
+    float uniform;
+    std::memcpy(&uniform, &bits, sizeof uniform);  // in [2, 4)
+    noise = uniform - 3.0f + 0.75f * noise;
+    return 0.25f * noise;
+  };
 
-  float* k = current_;
-  ResonatorState* r = resonators_;
   for (int n = 0; n < frames; ++n) {
     for (int i = 0; i < kBlockSize; ++i) k[i] += step[i];
 
     float voiced = channelBuffer[2 * n];
-    float e = k[kVoicingGain] * voiced + k[kAspirationGain] * nextNoise();
+    float e = k[kVoicingGain] * voiced + k[kAspirationGain] * next();
     // Nasal and first formant take the excitation as it is; the higher
     // resonators take its difference, with frication noise, and alternate
     // in sign so that neighbouring formants add between their peaks.
     float s = resonate(k + 0, e, r[0].y1, r[0].y2) + resonate(k + 3, e, r[1].y1, r[1].y2);
-    float x = e - previousExcitation_ + k[kFricationGain] * nextNoise();
-    previousExcitation_ = e;
+    float x = e - previous + k[kFricationGain] * next();
+    previous = e;
     for (int j = 2; j < kResonatorCount; ++j) s = resonate(k + 3 * j, x, r[j].y1, r[j].y2) - s;
     float o = k[kBypassGain] * x - s;
 
-    float d = o - highPass1_;
-    highPass1_ += kHighPassCoefficient * d;
-    float g = d - highPass2_;
-    highPass2_ += kHighPassCoefficient * g;
+    float d = o - hp1;
+    hp1 += kHighPassCoefficient * d;
+    float g = d - hp2;
+    hp2 += kHighPassCoefficient * g;
 
-    float out = resonate(outputCoefficients_, g, output_.y1, output_.y2) - g;
-    channelBuffer[2 * n] = out;
-    channelBuffer[2 * n + 1] = out;
+    float y = resonate(oc, g, out.y1, out.y2) - g;
+    channelBuffer[2 * n] = y;
+    channelBuffer[2 * n + 1] = y;
   }
+  std::memcpy(current_, k, sizeof k);
+  std::memcpy(resonators_, r, sizeof r);
+  output_ = out;
+  previousExcitation_ = previous;
+  highPass1_ = hp1;
+  highPass2_ = hp2;
+  noiseSeed_ = seed;
+  noiseState_ = noise;
 }

@@ -50,7 +50,6 @@ class SpeechSynth {
   void computeTargets(const speech::Glide& glide, float* block) const;
   void setResonator(float* triple, float frequency, float bandwidth, float gain) const;
   const char* text(int index) const;
-  float nextNoise();
 
   uint32_t sampleRate_ = 44100;
   float twoPiOverRate_ = 0.0f;
