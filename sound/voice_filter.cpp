@@ -66,31 +66,14 @@ void VoiceFilter::renderStateVariable(const float* in, float* out, int n, int st
 }
 
 void VoiceFilter::renderLadder(const float* in, float* out, int n, int stride, bool highPass) {
-  float s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3], s4 = s[4];
+  float st[5] = {s[0], s[1], s[2], s[3], s[4]};
   const float pc = p, kc = k, qc = q;
   for (int i = 0; i < n; ++i) {
     const float x = in[i * stride];
-    float y = 0;
-    for (int step = 0; step < 2; ++step) {
-      const float u = x + kEpsilon - qc * s4;
-      const float h1 = pc * (u + s0) + kc * s1;
-      const float h2 = pc * (h1 + s1) + kc * s2;
-      const float h3 = pc * (h2 + s2) + kc * s3;
-      const float h4 = pc * (h3 + s3) + kc * s4;
-      y = h4 - h4 * h4 * h4 / 6.0f - kEpsilon;
-      s0 = x;
-      s1 = h1;
-      s2 = h2;
-      s3 = h3;
-      s4 = y;
-    }
+    const float y = ladderStep(x, st, pc, kc, qc);
     out[i * stride] = highPass ? x - y : y;
   }
-  s[0] = s0;
-  s[1] = s1;
-  s[2] = s2;
-  s[3] = s3;
-  s[4] = s4;
+  for (int j = 0; j < 5; ++j) s[j] = st[j];
 }
 
 }  // namespace synth

@@ -22,13 +22,18 @@ enum FilterMode : int {
   kFilterLadderHighPass = 7,
 };
 
-// One input sample through the doubled state-variable step. T is float for
-// one filter or a vector of floats for one filter per lane; either way each
-// value sees the same operations in the same order. The first pass pulls ε
-// back out of the low-pass state that the input's ε pushed in, so silence
-// settles exactly.
-template <int Mode, typename T>
-inline void stateVariableStep(const T& in, T& lo, T& bp, const T& fc, const T& dc, T& y) {
+// The steps are inlined into the lane loops (lane_rows.h) too; vectors never
+// travel by value between functions built for different targets.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// One input sample through the doubled state-variable step, returning the
+// high-pass output. T is float for one filter or a vector of floats for one
+// filter per lane; either way each value sees the same operations in the
+// same order. The first pass pulls ε back out of the low-pass state that the
+// input's ε pushed in, so silence settles exactly.
+template <typename T>
+inline T stateVariablePasses(const T& in, T& lo, T& bp, const T& fc, const T& dc) {
   const T x = in + kEpsilon;
   lo += bp * fc - kEpsilon;
   T hp = x - bp * dc - lo;
@@ -36,6 +41,13 @@ inline void stateVariableStep(const T& in, T& lo, T& bp, const T& fc, const T& d
   lo += bp * fc;
   hp = x - bp * dc - lo;
   bp += hp * fc;
+  return hp;
+}
+
+// The step with the output of mode Mode (1-5).
+template <int Mode, typename T>
+inline void stateVariableStep(const T& in, T& lo, T& bp, const T& fc, const T& dc, T& y) {
+  const T hp = stateVariablePasses(in, lo, bp, fc, dc);
   if (Mode == kFilterLowPass) {
     y = lo;
   } else if (Mode == kFilterBandPass) {
@@ -48,6 +60,29 @@ inline void stateVariableStep(const T& in, T& lo, T& bp, const T& fc, const T& d
     y = hp + bp + lo;
   }
 }
+
+// The ladder's doubled step: s holds the last input and the four stage
+// outputs, the last of which, soft-clipped, is the low-pass output.
+template <typename T>
+inline T ladderStep(const T& x, T* s, const T& p, const T& k, const T& q) {
+  T y = {};
+  for (int step = 0; step < 2; ++step) {
+    const T u = x + kEpsilon - q * s[4];
+    const T h1 = p * (u + s[0]) + k * s[1];
+    const T h2 = p * (h1 + s[1]) + k * s[2];
+    const T h3 = p * (h2 + s[2]) + k * s[3];
+    const T h4 = p * (h3 + s[3]) + k * s[4];
+    y = h4 - h4 * h4 * h4 / 6.0f - kEpsilon;
+    s[0] = x;
+    s[1] = h1;
+    s[2] = h2;
+    s[3] = h3;
+    s[4] = y;
+  }
+  return y;
+}
+
+#pragma GCC diagnostic pop
 
 struct VoiceFilter {
   int mode = 0;
