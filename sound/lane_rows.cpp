@@ -2,7 +2,7 @@
 // samples at a time.
 #include "sound/lane_rows.h"
 
-#pragma GCC diagnostic push
+// For the whole unit: the compiler reports the instantiations at its end.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace synth {
@@ -157,5 +157,3 @@ void scatterRows(const LaneRows& rows, float* const* out, int lanes, int n) {
 }
 
 }  // namespace synth
-
-#pragma GCC diagnostic pop

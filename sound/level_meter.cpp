@@ -5,7 +5,7 @@
 
 #include "sound/lane_rows.h"
 
-#pragma GCC diagnostic push
+// For the whole unit: the compiler reports the instantiations at its end.
 #pragma GCC diagnostic ignored "-Wpsabi"  // see lane_rows.h
 
 namespace synth {
@@ -81,5 +81,3 @@ void measureLevels(LevelMeter* const* meters, const float* const* buffers, int c
 }
 
 }  // namespace synth
-
-#pragma GCC diagnostic pop

@@ -5,7 +5,7 @@
 
 #include "sound/lane_rows.h"
 
-#pragma GCC diagnostic push
+// For the whole unit: the compiler reports the instantiations at its end.
 #pragma GCC diagnostic ignored "-Wpsabi"  // see lane_rows.h
 
 namespace synth {
@@ -404,5 +404,3 @@ void sumVoiceOutputs(float* channel, const float* const* left, const float* cons
 }
 
 }  // namespace synth
-
-#pragma GCC diagnostic pop
