@@ -99,6 +99,34 @@ template <class Body, class... Args>
 SYNTH_WIDE_TARGET void runWideLanes(int used, Args&... args) {
   runParts<Body, V8, 1>((used + 7) / 8, args...);
 }
+// Body::run<V, P>(first, args...) over parts first … first + P − 1, the
+// fewest that cover lanes [begin, end) (end > begin).
+template <class Body, typename V, int P, class... Args>
+SYNTH_SHARED_BODY void runPartsFrom(int parts, int first, Args&... args) {
+  if constexpr (P < kLanes * 4 / int(sizeof(V))) {
+    if (parts > P) return runPartsFrom<Body, V, P + 1>(parts, first, args...);
+  }
+  Body::template run<V, P>(first, args...);
+}
+template <class Body, class... Args>
+void runPlainLaneRange(int begin, int end, Args&... args) {
+  const int first = begin / 4;
+  runPartsFrom<Body, V4, 1>((end + 3) / 4 - first, first, args...);
+}
+template <class Body, class... Args>
+SYNTH_WIDE_TARGET void runWideLaneRange(int begin, int end, Args&... args) {
+  const int first = begin / 8;
+  runPartsFrom<Body, V8, 1>((end + 7) / 8 - first, first, args...);
+}
+template <class Body, class... Args>
+void runLaneRange(int begin, int end, Args&... args) {
+  if (wideVectorsEnabled()) {
+    runWideLaneRange<Body>(begin, end, args...);
+  } else {
+    runPlainLaneRange<Body>(begin, end, args...);
+  }
+}
+
 template <class Body, class... Args>
 void runLanes(int used, Args&... args) {
   if (wideVectorsEnabled()) {

@@ -8,6 +8,7 @@
 #include "sound/float_mode.h"
 #include "sound/synth.h"
 #include "sound/voice_batch.h"
+#include "sound/voice_chain.h"
 
 using namespace synth;
 
@@ -76,8 +77,6 @@ void Synth::computeFrame() {
 // Each voice ends with the two sides of what it adds to its channel in its
 // buffers; renderChannels sums them in voice index order.
 void Synth::renderVoices(const int* list, int count, int n) {
-  FilterJob jobs[kVoiceCount];
-  int jobCount = 0;
   // Oscillator by oscillator across the voices, so that each voice buffer
   // still sums its oscillators in their own order while the noise
   // generators of all voices share one lane loop.
@@ -95,42 +94,13 @@ void Synth::renderVoices(const int* list, int count, int n) {
     }
     renderNoiseJobs(noise, noiseCount, n);
   }
-  // Every first filter, then every second one, so that the voices' second
-  // filters of one mode share their lane loops whatever the routing. With
-  // parallel routing the first filter writes to the second buffer, leaving
-  // the input in place for the second filter.
-  for (int k = 0; k < count; ++k) {
-    const int v = list[k];
-    float* out = voices_[v].routing == kRouteParallel ? secondVoiceBuffer_[v] : voiceBuffer_[v];
-    jobs[k] = FilterJob{&voices_[v].filters[0], voiceBuffer_[v], out};
-  }
-  renderFilterJobs(jobs, count, n);
-  for (int k = 0; k < count; ++k) {
-    const int v = list[k];
-    const int routing = voices_[v].routing;
-    if (routing == kRouteParallel || routing == kRouteSerial) {
-      jobs[jobCount++] = FilterJob{&voices_[v].filters[1], voiceBuffer_[v], voiceBuffer_[v]};
-    }
-  }
-  renderFilterJobs(jobs, jobCount, n);
-  for (int k = 0; k < count; ++k) {
-    const int v = list[k];
-    if (voices_[v].routing == kRouteParallel)
-      voices_[v].mixParallel(secondVoiceBuffer_[v], voiceBuffer_[v], voiceBuffer_[v], n);
-  }
-
-  for (int k = 0; k < count; ++k) {
-    const int v = list[k];
-    voices_[v].shaper.renderMono(voiceBuffer_[v], voiceBuffer_[v], n);
-  }
   // What each voice adds to its channel's sides replaces its two buffers.
-  VoiceOutputJob outputs[kVoiceCount];
+  VoiceChainJob chains[kVoiceCount];
   for (int k = 0; k < count; ++k) {
     const int v = list[k];
-    outputs[k] =
-        VoiceOutputJob{&voices_[v], voiceBuffer_[v], voiceBuffer_[v], secondVoiceBuffer_[v]};
+    chains[k] = VoiceChainJob{&voices_[v], voiceBuffer_[v], voiceBuffer_[v], secondVoiceBuffer_[v]};
   }
-  renderVoiceOutputs(outputs, count, n, rates_.dcCoefficient);
+  renderVoiceChains(chains, count, n, rates_.dcCoefficient);
 }
 
 namespace {

@@ -86,8 +86,13 @@ void Voice::addTo(float* channel, const float* buffer, int n) {
 }
 
 void Voice::render(float* channel, int n, const VoiceBuffers& b, const RateConstants& rates) {
+  renderOscillators(b.voice, n, b.auxA, b.auxB);
+  renderAfterOscillators(channel, n, b, rates);
+}
+
+void Voice::renderAfterOscillators(float* channel, int n, const VoiceBuffers& b,
+                                   const RateConstants& rates) {
   float* buffer = b.voice;
-  renderOscillators(buffer, n, b.auxA, b.auxB);
   if (routing == kRouteParallel) filters[1].render(buffer, b.second, n);
   filters[0].render(buffer, buffer, n);
   if (routing == kRouteParallel) {

@@ -52,8 +52,10 @@ struct Voice {
   // is the one-voice reference of that order.
   void render(float* channel, int n, const VoiceBuffers& buffers, const RateConstants& rates);
 
-  // The steps of render().
+  // The steps of render(): the oscillators into the buffer, then the rest.
   void renderOscillators(float* buffer, int n, const float* auxA, const float* auxB);
+  void renderAfterOscillators(float* channel, int n, const VoiceBuffers& buffers,
+                              const RateConstants& rates);
   // out = first filter's output · its gain + second's · its gain; out may
   // be either input.
   void mixParallel(const float* first, const float* second, float* out, int n) const;

@@ -1,4 +1,4 @@
-// Lane versions of the voice filter, noise generator and output stage loops.
+// Noise generators in lanes and the channel sum of the voices.
 #include "sound/voice_batch.h"
 
 #include <algorithm>
@@ -29,137 +29,6 @@ struct Group {
     }
   }
 };
-
-// Fills a lane value from a field of each job's module (the first job's for
-// spare lanes).
-template <class Job, class Field>
-void collect(LaneFloats& v, const Job* jobs, int used, Field field) {
-  for (int l = 0; l < kLanes; ++l) v.v[l] = field(jobs[l < used ? l : 0]);
-}
-
-// ---- voice filters ----
-
-struct StateVariableLanes {
-  LaneFloats fc, dc, lo, bp;
-};
-
-template <int Mode>
-struct StateVariableBody {
-  template <typename V, int P>
-  SYNTH_SHARED_BODY static void run(LaneRows& rows, int& n, StateVariableLanes& st) {
-    V fc[P], dc[P], lo[P], bp[P];
-    for (int h = 0; h < P; ++h) {
-      fc[h] = part<V>(st.fc, h), dc[h] = part<V>(st.dc, h);
-      lo[h] = part<V>(st.lo, h), bp[h] = part<V>(st.bp, h);
-    }
-    for (int i = 0; i < n; ++i) {
-      for (int h = 0; h < P; ++h) {
-        V y;
-        stateVariableStep<Mode>(part<V>(rows.row[i], h), lo[h], bp[h], fc[h], dc[h], y);
-        setPart(rows.row[i], h, y);
-      }
-    }
-    for (int h = 0; h < P; ++h) setPart(st.lo, h, lo[h]), setPart(st.bp, h, bp[h]);
-  }
-};
-
-template <int Mode>
-void stateVariableLanes(const FilterJob* jobs, int used, LaneRows& rows, int n) {
-  StateVariableLanes st;
-  collect(st.fc, jobs, used, [](const FilterJob& j) { return j.filter->f; });
-  collect(st.dc, jobs, used, [](const FilterJob& j) { return j.filter->d; });
-  collect(st.lo, jobs, used, [](const FilterJob& j) { return j.filter->low; });
-  collect(st.bp, jobs, used, [](const FilterJob& j) { return j.filter->band; });
-  runLanes<StateVariableBody<Mode>>(used, rows, n, st);
-  for (int l = 0; l < used; ++l) {
-    jobs[l].filter->low = st.lo.v[l];
-    jobs[l].filter->band = st.bp.v[l];
-  }
-}
-
-struct LadderLanes {
-  LaneFloats p, k, q, s[5];
-};
-
-template <bool HighPass>
-struct LadderBody {
-  template <typename V, int P>
-  SYNTH_SHARED_BODY static void run(LaneRows& rows, int& n, LadderLanes& st) {
-    V s0[P], s1[P], s2[P], s3[P], s4[P];
-    for (int h = 0; h < P; ++h) {
-      s0[h] = part<V>(st.s[0], h), s1[h] = part<V>(st.s[1], h), s2[h] = part<V>(st.s[2], h);
-      s3[h] = part<V>(st.s[3], h), s4[h] = part<V>(st.s[4], h);
-    }
-    for (int i = 0; i < n; ++i) {
-      for (int h = 0; h < P; ++h) {
-        const V p = part<V>(st.p, h), k = part<V>(st.k, h), q = part<V>(st.q, h);
-        const V x = part<V>(rows.row[i], h);
-        V y = {};
-        for (int step = 0; step < 2; ++step) {
-          const V u = x + kEpsilon - q * s4[h];
-          const V h1 = p * (u + s0[h]) + k * s1[h];
-          const V h2 = p * (h1 + s1[h]) + k * s2[h];
-          const V h3 = p * (h2 + s2[h]) + k * s3[h];
-          const V h4 = p * (h3 + s3[h]) + k * s4[h];
-          y = h4 - h4 * h4 * h4 / 6.0f - kEpsilon;
-          s0[h] = x, s1[h] = h1, s2[h] = h2, s3[h] = h3, s4[h] = y;
-        }
-        setPart(rows.row[i], h, HighPass ? x - y : y);
-      }
-    }
-    for (int h = 0; h < P; ++h) {
-      setPart(st.s[0], h, s0[h]), setPart(st.s[1], h, s1[h]), setPart(st.s[2], h, s2[h]);
-      setPart(st.s[3], h, s3[h]), setPart(st.s[4], h, s4[h]);
-    }
-  }
-};
-
-template <bool HighPass>
-void ladderLanes(const FilterJob* jobs, int used, LaneRows& rows, int n) {
-  LadderLanes st;
-  collect(st.p, jobs, used, [](const FilterJob& j) { return j.filter->p; });
-  collect(st.k, jobs, used, [](const FilterJob& j) { return j.filter->k; });
-  collect(st.q, jobs, used, [](const FilterJob& j) { return j.filter->q; });
-  for (int s = 0; s < 5; ++s)
-    collect(st.s[s], jobs, used, [s](const FilterJob& j) { return j.filter->s[s]; });
-  runLanes<LadderBody<HighPass>>(used, rows, n, st);
-  for (int l = 0; l < used; ++l) {
-    for (int s = 0; s < 5; ++s) jobs[l].filter->s[s] = st.s[s].v[l];
-  }
-}
-
-void filterGroup(const FilterJob* jobs, int used, int n, int mode) {
-  float discard[kMaxFrameSize];
-  const Group g(
-      jobs, used, [](const FilterJob& j) { return j.in; }, [](const FilterJob& j) { return j.out; },
-      discard);
-  LaneRows rows;
-  gatherRows(rows, g.in, g.covered, n);
-  switch (mode) {
-    case kFilterLowPass:
-      stateVariableLanes<kFilterLowPass>(jobs, used, rows, n);
-      break;
-    case kFilterBandPass:
-      stateVariableLanes<kFilterBandPass>(jobs, used, rows, n);
-      break;
-    case kFilterHighPass:
-      stateVariableLanes<kFilterHighPass>(jobs, used, rows, n);
-      break;
-    case kFilterNotch:
-      stateVariableLanes<kFilterNotch>(jobs, used, rows, n);
-      break;
-    case kFilterAll:
-      stateVariableLanes<kFilterAll>(jobs, used, rows, n);
-      break;
-    case kFilterLadderLowPass:
-      ladderLanes<false>(jobs, used, rows, n);
-      break;
-    default:
-      ladderLanes<true>(jobs, used, rows, n);
-      break;
-  }
-  scatterRows(rows, g.out, (used + 3) / 4 * 4, n);
-}
 
 // ---- noise generators ----
 
@@ -225,71 +94,6 @@ void noiseGroup(const NoiseJob* jobs, int used, int n) {
     o.noiseLow = st.low.v[l];
     o.noiseBand = st.band.v[l];
     o.phase += uint32_t(n) * o.increment;  // noise keeps the phase running
-  }
-}
-
-// ---- voice output stages ----
-
-struct OutputLanes {
-  LaneFloats px, py, amp, step, left, right;
-  float coefficient;
-};
-
-struct OutputBody {
-  template <typename V, int P>
-  SYNTH_SHARED_BODY static void run(LaneRows& rows, LaneRows& right, int& n, OutputLanes& st) {
-    V px[P], py[P], amp[P];
-    const V c = V{} + st.coefficient;
-    for (int h = 0; h < P; ++h) {
-      px[h] = part<V>(st.px, h), py[h] = part<V>(st.py, h), amp[h] = part<V>(st.amp, h);
-    }
-    for (int i = 0; i < n; ++i) {
-      for (int h = 0; h < P; ++h) {
-        const V x = part<V>(rows.row[i], h);
-        const V y = ((x - px[h] + c * py[h]) + kEpsilon) - kEpsilon;
-        px[h] = x;
-        py[h] = y;
-        const V s = y * amp[h];
-        amp[h] += part<V>(st.step, h);
-        setPart(rows.row[i], h, s * part<V>(st.left, h) + kEpsilon);
-        setPart(right.row[i], h, s * part<V>(st.right, h) + kEpsilon);
-      }
-    }
-    for (int h = 0; h < P; ++h) {
-      setPart(st.px, h, px[h]), setPart(st.py, h, py[h]), setPart(st.amp, h, amp[h]);
-    }
-  }
-};
-
-void outputGroup(const VoiceOutputJob* jobs, int used, int n, float coefficient) {
-  float discard[kMaxFrameSize];
-  const Group g(
-      jobs, used, [](const VoiceOutputJob& j) { return j.in; },
-      [](const VoiceOutputJob& j) { return j.left; }, discard);
-  float* right[kLanes];
-  OutputLanes st;
-  st.coefficient = coefficient;
-  for (int l = 0; l < kLanes; ++l) {
-    const Voice& v = *jobs[l < used ? l : 0].voice;
-    right[l] = l < used ? jobs[l].right : discard;
-    st.px.v[l] = v.dc.x1;
-    st.py.v[l] = v.dc.y1;
-    st.amp.v[l] = v.amplitude;
-    st.step.v[l] = v.amplitudeStep;
-    st.left.v[l] = v.panLeft;
-    st.right.v[l] = v.panRight;
-  }
-  LaneRows rows, rightRows;
-  gatherRows(rows, g.in, g.covered, n);
-  runLanes<OutputBody>(used, rows, rightRows, n, st);
-  const int written = (used + 3) / 4 * 4;
-  scatterRows(rows, g.out, written, n);
-  scatterRows(rightRows, right, written, n);
-  for (int l = 0; l < used; ++l) {
-    Voice& v = *jobs[l].voice;
-    v.dc.x1 = st.px.v[l];
-    v.dc.y1 = st.py.v[l];
-    v.amplitude = st.amp.v[l];
   }
 }
 
@@ -368,30 +172,8 @@ SYNTH_WIDE_TARGET void sumVoiceOutputsWide(float* channel, const float* const* l
 
 }  // namespace
 
-void renderFilterJobs(FilterJob* jobs, int count, int n) {
-  constexpr int kMaxJobs = 128;
-  FilterJob byMode[kMaxJobs];
-  for (int mode = 0; mode < 8; ++mode) {
-    int m = 0;
-    for (int j = 0; j < count && m < kMaxJobs; ++j) {
-      if ((jobs[j].filter->mode & 7) == mode) byMode[m++] = jobs[j];
-    }
-    if (m == 0) continue;
-    if (mode == kFilterOff) {
-      for (int j = 0; j < m; ++j) byMode[j].filter->render(byMode[j].in, byMode[j].out, n);
-      continue;
-    }
-    forEachGroup(m, [&](int first, int used) { filterGroup(byMode + first, used, n, mode); });
-  }
-}
-
 void renderNoiseJobs(NoiseJob* jobs, int count, int n) {
   forEachGroup(count, [&](int first, int used) { noiseGroup(jobs + first, used, n); });
-}
-
-void renderVoiceOutputs(const VoiceOutputJob* jobs, int count, int n, float coefficient) {
-  forEachGroup(count,
-               [&](int first, int used) { outputGroup(jobs + first, used, n, coefficient); });
 }
 
 void sumVoiceOutputs(float* channel, const float* const* left, const float* const* right, int count,

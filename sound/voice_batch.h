@@ -1,10 +1,7 @@
-// Runs the latency-bound per-sample recursions of several voices side by
-// side: up to 32 voice filters of one mode, noise generators or voice output
-// stages share one loop with one voice per vector lane (lane_rows.h). Each
-// lane does exactly the scalar arithmetic of its own module, so the samples
-// are bit-identical to rendering the voices one after another; the gain is
-// that many independent recursions keep the processor busy where one leaves
-// it waiting.
+// The noise generators of many voices side by side, one per vector lane
+// (lane_rows.h), and the channel sum of the voices' output terms. Each lane
+// does exactly the scalar arithmetic of its own oscillator, so the samples
+// are bit-identical to rendering the voices one after another.
 #pragma once
 
 #include "sound/dc_blocker.h"
@@ -13,17 +10,6 @@
 #include "sound/voice_filter.h"
 
 namespace synth {
-
-struct FilterJob {
-  VoiceFilter* filter;
-  const float* in;
-  float* out;  // may equal in
-};
-
-// Renders every job over n samples (n ≤ kMaxFrameSize). Jobs are grouped by
-// filter mode; their order does not matter since each touches only its own
-// filter and buffers.
-void renderFilterJobs(FilterJob* jobs, int count, int n);
 
 struct NoiseJob {
   Oscillator* oscillator;  // in noise mode
@@ -34,19 +20,7 @@ struct NoiseJob {
 // Oscillator::render in noise mode, over n samples (n ≤ kMaxFrameSize).
 void renderNoiseJobs(NoiseJob* jobs, int count, int n);
 
-struct VoiceOutputJob {
-  Voice* voice;
-  const float* in;  // the voice's shaped samples
-  float* left;      // may equal in
-  float* right;
-};
-
-// The voice's DC blocker, amplitude ramp and pan (Voice::render after the
-// shaper): left[i] and right[i] receive the terms that the voice adds to its
-// channel's two sides at sample i (n ≤ kMaxFrameSize).
-void renderVoiceOutputs(const VoiceOutputJob* jobs, int count, int n, float coefficient);
-
-// Adds the terms of renderVoiceOutputs into an interleaved stereo channel
+// Adds the terms of renderVoiceChains (voice_chain.h) into an interleaved stereo channel
 // buffer, voice by voice in list order: each sample sums its voices in the
 // same order as Voice::addTo one voice after another.
 void sumVoiceOutputs(float* channel, const float* const* left, const float* const* right, int count,

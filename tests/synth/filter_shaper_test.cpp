@@ -8,7 +8,6 @@
 #include "sound/dc_blocker.h"
 #include "sound/shaper.h"
 #include "sound/voice.h"
-#include "sound/voice_batch.h"
 #include "sound/voice_filter.h"
 
 using synth::RateConstants;
@@ -233,81 +232,4 @@ TEST(DcBlocker, RemovesDcAndSettlesFarBelowAudibility) {
 
 }  // namespace
 
-namespace {
-
-// The multi-lane loops must give exactly the samples of one filter at a time,
-// whatever the mix of modes, coefficients and job counts; 37 jobs of two
-// modes fill several lane groups of one mode and leave a ragged last one.
-TEST(VoiceBatch, MatchesFilteringOneVoiceAtATime) {
-  for (int count : {1, 3, 8, 11, 37}) {
-    std::vector<VoiceFilter> batched(count), single(count);
-    std::vector<std::vector<float>> in(count), outBatch(count), outSingle(count);
-    std::vector<synth::FilterJob> jobs(count);
-    for (int j = 0; j < count; ++j) {
-      const int mode = count < 16 ? (j * 3 + count) % 8 : (j % 3 == 0 ? 6 : 1);
-      batched[j].reset();
-      batched[j].set(float(mode), float(30 + 9 * (j % 11)), float(10 + 7 * j % 90), kRates);
-      batched[j].low = 0.01f * j;  // carry some state in
-      batched[j].s[4] = -0.02f * j;
-      single[j] = batched[j];
-      in[j] = sine(110.0 * (j + 1), 128, 0.4f);
-      outBatch[j].assign(128, 0.0f);
-      outSingle[j].assign(128, 0.0f);
-      jobs[j] = synth::FilterJob{&batched[j], in[j].data(), outBatch[j].data()};
-    }
-    for (int frame = 0; frame < 3; ++frame) {
-      synth::renderFilterJobs(jobs.data(), count, 128);
-      for (int j = 0; j < count; ++j) single[j].render(in[j].data(), outSingle[j].data(), 128);
-      for (int j = 0; j < count; ++j) {
-        ASSERT_EQ(outBatch[j], outSingle[j]) << "count " << count << " job " << j;
-      }
-    }
-  }
-}
-
-// The voices' output stages in lanes and the channel sum afterwards against
-// Voice's own DC blocker and addTo one voice after another: the same channel
-// samples and voice states, for ragged lane groups and a block length that is
-// not a multiple of four.
-TEST(VoiceBatch, OutputStagesAndSumMatchAddingOneVoiceAtATime) {
-  for (int count : {1, 5, 19, 37}) {
-    for (int n : {77, 128}) {
-      std::vector<synth::Voice> batched(count), single(count);
-      for (int j = 0; j < count; ++j) {
-        batched[j].amplitude = 0.1f * float(j % 7 + 1);
-        batched[j].amplitudeStep = 0.003f * float(j % 3) - 0.002f;
-        batched[j].panLeft = std::sqrt(1.0f - 0.025f * float(j));
-        batched[j].panRight = std::sqrt(0.025f * float(j));
-        batched[j].dc.x1 = 0.01f * float(j);
-        batched[j].dc.y1 = -0.02f * float(j);
-        single[j] = batched[j];
-      }
-      std::vector<float> x(2 * n), y(2 * n);
-      for (int i = 0; i < 2 * n; ++i) x[i] = y[i] = 0.001f * float(i % 9);
-      for (int block = 0; block < 2; ++block) {
-        std::vector<std::vector<float>> left(count), right(count, std::vector<float>(n));
-        std::vector<synth::VoiceOutputJob> jobs(count);
-        std::vector<const float*> l(count), r(count);
-        for (int j = 0; j < count; ++j) {
-          left[j] = sine(60.0 * (j + 1), n, 0.6f);
-          for (float& v : left[j]) v += 0.2f;
-          std::vector<float> plain = left[j];
-          single[j].dc.render(plain.data(), plain.data(), n, kRates.dcCoefficient);
-          single[j].addTo(y.data(), plain.data(), n);
-          jobs[j] = {&batched[j], left[j].data(), left[j].data(), right[j].data()};
-          l[j] = left[j].data(), r[j] = right[j].data();
-        }
-        synth::renderVoiceOutputs(jobs.data(), count, n, kRates.dcCoefficient);
-        synth::sumVoiceOutputs(x.data(), l.data(), r.data(), count, n);
-        ASSERT_EQ(x, y) << count << " voices, n " << n << ", block " << block;
-        for (int j = 0; j < count; ++j) {
-          EXPECT_EQ(batched[j].amplitude, single[j].amplitude);
-          EXPECT_EQ(batched[j].dc.x1, single[j].dc.x1);
-          EXPECT_EQ(batched[j].dc.y1, single[j].dc.y1);
-        }
-      }
-    }
-  }
-}
-
-}  // namespace
+namespace {}  // namespace
