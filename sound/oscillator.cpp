@@ -22,6 +22,21 @@ inline float replaceOrRing(float b, float y, bool ring) {
 
 }  // namespace
 
+namespace {
+
+// The first i ≥ 0 with i·inc ≥ d. A double quotient lands within one of it
+// (d < 2^41) and the products settle the rest exactly, without the integer
+// divider's latency.
+int firstSampleReaching(int64_t d, uint32_t inc) {
+  if (d <= 0) return 0;
+  int64_t i = int64_t(double(d) / double(inc));
+  while (i * int64_t(inc) < d) ++i;
+  while (i > 0 && (i - 1) * int64_t(inc) >= d) --i;
+  return int(i);
+}
+
+}  // namespace
+
 // Works on the unwrapped phase S(i) = start + i·inc + 2^32 in 64 bits, where
 // sample i covers (S(i) − inc, S(i)] and its edges are the points k·2^32
 // (wraps) and k·2^32 + c (break points). Stepping from point to point costs
@@ -37,8 +52,7 @@ int listPhaseEdges(uint32_t start, uint32_t inc, uint32_t bp, int n, uint16_t* l
   for (int64_t k = low / kCycle; k * kCycle <= high; ++k) {
     for (const int64_t point : {k * kCycle, k * kCycle + int64_t(bp)}) {
       if (point <= low || point > high) continue;
-      const int64_t d = point - s0;
-      const int i = d <= 0 ? 0 : int((d + int64_t(inc) - 1) / int64_t(inc));
+      const int i = firstSampleReaching(point - s0, inc);
       if (m == 0 || list[m - 1] != i) list[m++] = uint16_t(i);
     }
   }
