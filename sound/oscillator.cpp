@@ -65,31 +65,53 @@ struct TriSawSlope {
   float g, m1, m2, c, d;
 };
 
-// The one-slope mean of every sample; the edge samples are redone after.
-SYNTH_SHARED_BODY void triSawSlopesBody(float* y, uint32_t start, uint32_t inc, uint32_t bp,
-                                        TriSawSlope k, int n) {
+// The one-slope mean of every sample, added or rung into b; the edge
+// samples are redone after.
+SYNTH_SHARED_BODY void triSawSlopesBody(float* b, uint32_t start, uint32_t inc, uint32_t bp,
+                                        TriSawSlope k, bool ring, int n) {
   uint32_t ph = start;
   for (int i = 0; i < n; ++i) {
     const float m = ph < bp ? k.m1 : k.m2;  // 101: all below c; 000: all above
-    y[i] = k.g + m * (2.0f * (unitFromU32(ph) - k.c) - k.d);
+    const float y = k.g + m * (2.0f * (unitFromU32(ph) - k.c) - k.d);
+    b[i] = ring ? b[i] * y : b[i] + y;
     ph += inc;
   }
 }
 SYNTH_WIDE_DISPATCH(triSawSlopes,
-                    (float* y, uint32_t start, uint32_t inc, uint32_t bp, TriSawSlope k, int n),
-                    (y, start, inc, bp, k, n))
+                    (float* b, uint32_t start, uint32_t inc, uint32_t bp, TriSawSlope k, bool ring,
+                     int n),
+                    (b, start, inc, bp, k, ring, n))
 
-SYNTH_SHARED_BODY void pulseLevelsBody(float* y, uint32_t start, uint32_t inc, uint32_t bp, float g,
-                                       int n) {
+SYNTH_SHARED_BODY void pulseLevelsBody(float* b, uint32_t start, uint32_t inc, uint32_t bp, float g,
+                                       bool ring, int n) {
   uint32_t ph = start;
   for (int i = 0; i < n; ++i) {
-    y[i] = ph < bp ? g : -g;
+    const float y = ph < bp ? g : -g;
+    b[i] = ring ? b[i] * y : b[i] + y;
     ph += inc;
   }
 }
 SYNTH_WIDE_DISPATCH(pulseLevels,
-                    (float* y, uint32_t start, uint32_t inc, uint32_t bp, float g, int n),
-                    (y, start, inc, bp, g, n))
+                    (float* b, uint32_t start, uint32_t inc, uint32_t bp, float g, bool ring,
+                     int n),
+                    (b, start, inc, bp, g, ring, n))
+
+// Edge samples of a band-limited wave: their buffer values before the
+// one-slope loop, and their exact means.
+struct EdgeSamples {
+  uint16_t index[kMaxFrameSize];
+  float before[kMaxFrameSize];
+  float mean[kMaxFrameSize];
+  int count;
+
+  void keep(const float* b) {
+    for (int e = 0; e < count; ++e) before[e] = b[index[e]];
+  }
+  // What combining the means with the kept values gives.
+  void apply(float* b, bool ring) const {
+    for (int e = 0; e < count; ++e) b[index[e]] = ring ? before[e] * mean[e] : before[e] + mean[e];
+  }
+};
 
 // A running phase rather than start + i·inc: u32 sums wrap the same way, and
 // the loop vectorises.
@@ -118,7 +140,7 @@ void Oscillator::reset(int index) {
 }
 
 void Oscillator::set(const float* p, const RateConstants& k) {
-  const float inputs[9] = {p[0], p[1], p[2], p[3], p[4], p[5], note, k.noteIncrementBase,
+  const float inputs[9] = {p[0],      p[1], p[2], p[3], p[4], p[5], note, k.noteIncrementBase,
                            k.srFactor};
   if (setMemo.repeats(inputs)) return;
   mode = roundToInt(p[0]);
@@ -187,39 +209,40 @@ void Oscillator::renderTriSaw(float* b, int n) {
   const float m2 = -g / (1.0f - c);
   const float oneMinusD = 1.0f - d;
   const uint32_t start = phase, inc = increment, bp = breakPoint;
-  float y[kMaxFrameSize];
-  triSawSlopes(y, start, inc, bp, TriSawSlope{g, m1, m2, c, d}, n);
-  uint16_t edges[kMaxFrameSize];
-  const int edgeCount = listPhaseEdges(start, inc, bp, n, edges);
-  for (int e = 0; e < edgeCount; ++e) {
-    const int i = edges[e];
-    const uint32_t ph = start + uint32_t(i) * inc;
+  EdgeSamples edges;
+  edges.count = listPhaseEdges(start, inc, bp, n, edges.index);
+  for (int e = 0; e < edges.count; ++e) {
+    const uint32_t ph = start + uint32_t(edges.index[e]) * inc;
     const bool a = ph - inc < bp, w = ph < inc, cc = ph < bp;
     const float x1 = unitFromU32(ph) - c;
+    float& y = edges.mean[e];
     switch ((a ? 4 : 0) | (w ? 2 : 0) | (cc ? 1 : 0)) {
       case 6:
-        y[i] = g + m2 * (2.0f * x1 - d);
+        y = g + m2 * (2.0f * x1 - d);
         break;  // 110 and 001 cannot occur
       case 1:
-        y[i] = g + m1 * (2.0f * x1 - d);
+        y = g + m1 * (2.0f * x1 - d);
         break;
       case 4:  // 100: crosses c upwards
-        y[i] = g + (m2 * x1 * x1 - m1 * (x1 - d) * (x1 - d)) * invD;
+        y = g + (m2 * x1 * x1 - m1 * (x1 - d) * (x1 - d)) * invD;
         break;
       case 3: {  // 011: wraps, ends below c
-        const float e = 1.0f + x1 - d;
-        y[i] = g - (m2 * e * e - m1 * x1 * x1 + g) * invD;
+        const float u = 1.0f + x1 - d;
+        y = g - (m2 * u * u - m1 * x1 * x1 + g) * invD;
         break;
       }
       case 2:  // 010: wraps, starts and ends above c
-        y[i] = g - (m2 * oneMinusD * (2.0f * x1 + oneMinusD) + g) * invD;
+        y = g - (m2 * oneMinusD * (2.0f * x1 + oneMinusD) + g) * invD;
         break;
       default:  // 111: wraps, starts and ends below c
-        y[i] = g - (m1 * oneMinusD * (2.0f * x1 + oneMinusD) + g) * invD;
+        y = g - (m1 * oneMinusD * (2.0f * x1 + oneMinusD) + g) * invD;
         break;
     }
   }
-  combine(b, y, n, false);
+  const bool isRing = ring & 1;
+  edges.keep(b);
+  triSawSlopes(b, start, inc, bp, TriSawSlope{g, m1, m2, c, d}, isRing, n);
+  edges.apply(b, isRing);
   phase = start + uint32_t(n) * inc;
 }
 
@@ -231,48 +254,39 @@ void Oscillator::renderPulse(float* b, int n) {
   const float d = unitFromU32(increment);
   const float gOverD = 2.0f * g / d;
   const uint32_t start = phase, inc = increment, bp = breakPoint;
-  float y[kMaxFrameSize];
-  pulseLevels(y, start, inc, bp, g, n);
-  uint16_t edges[kMaxFrameSize];
-  const int edgeCount = listPhaseEdges(start, inc, bp, n, edges);
-  for (int e = 0; e < edgeCount; ++e) {
-    const int i = edges[e];
-    const uint32_t ph = start + uint32_t(i) * inc;
+  EdgeSamples edges;
+  edges.count = listPhaseEdges(start, inc, bp, n, edges.index);
+  for (int e = 0; e < edges.count; ++e) {
+    const uint32_t ph = start + uint32_t(edges.index[e]) * inc;
     const bool a = ph - inc < bp, w = ph < inc, cc = ph < bp;
     const float f = unitFromU32(ph);
+    float& y = edges.mean[e];
     switch ((a ? 4 : 0) | (w ? 2 : 0) | (cc ? 1 : 0)) {
       case 6:
-        y[i] = -g;
+        y = -g;
         break;
       case 1:
-        y[i] = g;
+        y = g;
         break;
       case 4:
-        y[i] = g + gOverD * (c - f);
+        y = g + gOverD * (c - f);
         break;
       case 3:
-        y[i] = -g + gOverD * f;
+        y = -g + gOverD * f;
         break;
       case 2:
-        y[i] = -g + gOverD * c;
+        y = -g + gOverD * c;
         break;
       default:
-        y[i] = g + gOverD * (c - 1.0f);
+        y = g + gOverD * (c - 1.0f);
         break;
     }
   }
-  combine(b, y, n, false);
+  const bool isRing = ring & 1;
+  edges.keep(b);
+  pulseLevels(b, start, inc, bp, g, isRing, n);
+  edges.apply(b, isRing);
   phase = start + uint32_t(n) * inc;
-}
-
-void Oscillator::combine(float* b, const float* y, int n, bool replace) const {
-  if (ring & 1) {
-    for (int i = 0; i < n; ++i) b[i] *= y[i];
-  } else if (replace) {
-    for (int i = 0; i < n; ++i) b[i] = y[i];
-  } else {
-    for (int i = 0; i < n; ++i) b[i] += y[i];
-  }
 }
 
 // Folding the phase onto a half cycle lets the short polynomial serve the

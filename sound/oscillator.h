@@ -56,8 +56,6 @@ struct Oscillator {
   void renderNoise(float* b, int n);
   void renderFm(float* b, int n);
   void renderAux(float* b, int n, const float* bus);
-  // b = b·y with the ring flag, else b + y, or y when `replace`.
-  void combine(float* b, const float* y, int n, bool replace) const;
 };
 
 // Lists, in ascending order, the samples i < n whose phase interval

@@ -193,15 +193,18 @@ TEST(Oscillator, RingOnTheFirstOscillatorIsSilent) {
   for (float v : run(o, 256)) ASSERT_EQ(v, 0.0f);
 }
 
+// The ringing oscillator's own samples, edges included, times the buffer.
 TEST(Oscillator, RingMultipliesThePreviousOutput) {
-  Oscillator first = makeOsc(synth::kOscPulse, 64, 48);
-  Oscillator second = makeOsc(synth::kOscSine, 64, 67);
-  Oscillator plain = second;
-  std::vector<float> a = run(first, 512);
-  std::vector<float> alone = run(plain, 512);
-  second.ring = 1;
-  std::vector<float> ringed = run(second, 512, a);
-  for (int i = 0; i < 512; ++i) ASSERT_FLOAT_EQ(ringed[i], a[i] * alone[i]);
+  for (int mode : {synth::kOscSine, synth::kOscPulse, synth::kOscTriSaw}) {
+    Oscillator first = makeOsc(synth::kOscPulse, 64, 48);
+    Oscillator second = makeOsc(mode, 40, 67);
+    Oscillator plain = second;
+    std::vector<float> a = run(first, 512);
+    std::vector<float> alone = run(plain, 512);
+    second.ring = 1;
+    std::vector<float> ringed = run(second, 512, a);
+    for (int i = 0; i < 512; ++i) ASSERT_EQ(ringed[i], a[i] * alone[i]) << "mode " << mode;
+  }
 }
 
 TEST(Oscillator, FmAfterSilentOscillatorsIsAPlainSine) {
