@@ -9,6 +9,8 @@
 
 namespace synth {
 
+const float lanes::kSilentFrame[2 * kMaxFrameSize] = {};
+
 namespace {
 
 using lanes::Rows;
