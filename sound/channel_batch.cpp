@@ -9,8 +9,6 @@
 
 namespace synth {
 
-const float lanes::kSilentFrame[2 * kMaxFrameSize] = {};
-
 namespace {
 
 using lanes::Rows;

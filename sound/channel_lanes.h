@@ -29,9 +29,6 @@
 namespace synth {
 namespace lanes {
 
-// What the lanes of missing channels read: a silent interleaved frame.
-extern const float kSilentFrame[2 * kMaxFrameSize];
-
 #define SYNTH_LAMBDA_INLINE __attribute__((always_inline))
 
 template <std::size_t Offset, std::size_t... Ix>
@@ -56,55 +53,10 @@ struct alignas(64) Rows {
   float* frame(int i, int channel) { return reinterpret_cast<float*>(&row[i]) + 2 * channel; }
 };
 
-// The interleaved buffers of `used` channels into rows; lanes of missing
-// channels are zero. Each row is put together in registers, two channels to
-// a 16-byte half: filling a row with 8-byte stores and reading it back whole
-// would stall on store forwarding.
-template <int C>
-void gatherRows(Rows<C>& rows, float* const* buffers, int used, int n) {
-  const float* in[C];
-  for (int k = 0; k < C; ++k) in[k] = k < used ? buffers[k] : kSilentFrame;
-  for (int i = 0; i < n; ++i) {
-    float* row = reinterpret_cast<float*>(&rows.row[i]);
-    for (int k = 0; k < C; k += 2) {
-#if SYNTH_HAVE_WIDE_VECTORS
-      const __m128i pair =
-          _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[k] + 2 * i)),
-                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[k + 1] + 2 * i)));
-      _mm_store_si128(reinterpret_cast<__m128i*>(row + 2 * k), pair);
-#else
-      std::memcpy(row + 2 * k, in[k] + 2 * i, 8);
-      std::memcpy(row + 2 * k + 2, in[k + 1] + 2 * i, 8);
-#endif
-    }
-  }
-}
-
-template <int C>
-void scatterRows(const Rows<C>& rows, float* const* buffers, int used, int n) {
-  // Missing channels write to a sink frame.
-  float sink[2];
-  float* out[C];
-  int stride[C];
-  for (int k = 0; k < C; ++k) {
-    out[k] = k < used ? buffers[k] : sink;
-    stride[k] = k < used ? 2 : 0;
-  }
-  for (int i = 0; i < n; ++i) {
-    const float* row = reinterpret_cast<const float*>(&rows.row[i]);
-    for (int k = 0; k < C; k += 2) {
-#if SYNTH_HAVE_WIDE_VECTORS
-      const __m128i pair = _mm_load_si128(reinterpret_cast<const __m128i*>(row + 2 * k));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out[k] + stride[k] * i), pair);
-      _mm_storeh_pd(reinterpret_cast<double*>(out[k + 1] + stride[k + 1] * i),
-                    _mm_castsi128_pd(pair));
-#else
-      std::memcpy(out[k] + stride[k] * i, row + 2 * k, 8);
-      std::memcpy(out[k + 1] + stride[k + 1] * i, row + 2 * k + 2, 8);
-#endif
-    }
-  }
-}
+// The interleaved buffers of `used` channels into rows (four channels to a
+// group); lanes of missing channels are zero.
+void gatherRows(Rows<4>& rows, float* const* buffers, int used, int n);
+void scatterRows(const Rows<4>& rows, float* const* buffers, int used, int n);
 
 // Lane 2k + s of v is field(k, s); missing channels give zero.
 template <int C, class V, class Field>
@@ -123,6 +75,22 @@ SYNTH_SHARED_BODY typename Vec<C>::F otherSide(typename Vec<C>::F v) {
   typename Vec<C>::I pairs;
   for (int l = 0; l < 2 * C; ++l) pairs[l] = l ^ 1;
   return __builtin_shuffle(v, pairs);
+}
+
+// Each lane with its channel's left side.
+template <int C>
+SYNTH_SHARED_BODY typename Vec<C>::F leftSides(typename Vec<C>::F v) {
+  typename Vec<C>::I pairs;
+  for (int l = 0; l < 2 * C; ++l) pairs[l] = l & ~1;
+  return __builtin_shuffle(v, pairs);
+}
+
+// All ones in the right-side lanes.
+template <int C>
+SYNTH_SHARED_BODY typename Vec<C>::I rightLanes() {
+  typename Vec<C>::I m;
+  for (int l = 0; l < 2 * C; ++l) m[l] = (l & 1) ? -1 : 0;
+  return m;
 }
 
 // Comparisons and roots four lanes at a time, on halves split off and
