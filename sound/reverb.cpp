@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <cstring>
 
+#include "sound/lane_rows.h"
 #include "sound/wide_vectors.h"
 
 namespace synth {
@@ -52,78 +53,114 @@ SYNTH_SHARED_BODY int forStretches(int index, int length, int n, Stretch f) {
   return index;
 }
 
-// The combs of both sides for a frame of the send, leaving each side's sum
-// of comb states per sample in sums[side]. Every line is longer than a frame, so a
-// frame's reads all come before its writes: the comb inputs are read first,
-// the recursions run in lanes, and the states are written back after.
-SYNTH_SHARED_BODY void combsBody(Reverb& r, const float* send, float* sums, int n) {
+// Both sides' all-passes and low cuts, with their state and gains in
+// locals: through the reverb they would share memory with the mix as far
+// as the compiler knows, and every mix store would send them through
+// memory again.
+struct Diffusion {
+  float* line[2][Reverb::kAllPasses];
+  int index[2][Reverb::kAllPasses];
+  float gain[Reverb::kAllPasses];
+  float lowCutState[2];
+  float lowCut;
+
+  explicit Diffusion(Reverb& r) : lowCut(r.lowCut) {
+    for (int s = 0; s < 2; ++s) {
+      for (int a = 0; a < Reverb::kAllPasses; ++a) {
+        line[s][a] = r.sides[s].allPass[a];
+        index[s][a] = r.sides[s].allPassIndex[a];
+      }
+      lowCutState[s] = r.sides[s].lowCutState;
+    }
+    for (int a = 0; a < Reverb::kAllPasses; ++a) gain[a] = r.allPassGain[a];
+  }
+  void store(Reverb& r) const {
+    for (int s = 0; s < 2; ++s) {
+      for (int a = 0; a < Reverb::kAllPasses; ++a) r.sides[s].allPassIndex[a] = index[s][a];
+      r.sides[s].lowCutState = lowCutState[s];
+    }
+  }
+  // Side s on its sum of comb states; returns what goes into the mix.
+  SYNTH_SHARED_BODY float run(int s, float out) {
+    for (int a = 0; a < Reverb::kAllPasses; ++a) {
+      int& at = index[s][a];
+      float* l = line[s][a];
+      const float d = l[at];
+      const float w = out + d * gain[a];
+      l[at] = w;
+      out = d - w * gain[a];
+      if (++at >= Reverb::kAllPassLength[s][a]) at = 0;
+    }
+    lowCutState[s] += (out - lowCutState[s]) * lowCut;
+    return out - lowCutState[s];
+  }
+};
+
+// Each comb's input for a frame of the send, comb c of side s in
+// fed[4s + c]: the comb's line read and the send with the comb's sign.
+// Every comb line is longer than a frame, so a frame's comb reads all come
+// before its writes.
+SYNTH_SHARED_BODY void combInputsBody(const Reverb& r, const float* send, float* const* fed,
+                                      int n) {
   float input[kMaxFrameSize];
   for (int i = 0; i < n; ++i) input[i] = send[i] * r.inputGain + kEpsilon;
-  alignas(32) Combs rows[kMaxFrameSize];
-  float* lanes = reinterpret_cast<float*>(rows);
   for (int l = 0; l < kCombLanes; ++l) {
     const int s = l / Reverb::kCombs, c = l % Reverb::kCombs;
     const float* line = r.sides[s].comb[c];
     const float g = r.combGain[c];
     // Alternating input signs keep the combs' DC from piling up.
     const bool minus = c & 1;
-    float* lane = lanes + l;
+    float* out = fed[l];
     forStretches(r.sides[s].combIndex[c], Reverb::kCombLength[s][c], n,
                  [&](int index, int i, int count) {
-                   for (int j = 0; j < count; ++j) {
-                     const float fed = line[index + j] * g;
-                     lane[kCombLanes * (i + j)] = minus ? fed - input[i + j] : fed + input[i + j];
+                   const float* in = input + i;
+                   float* o = out + i;
+                   const float* from = line + index;
+                   if (minus) {
+                     for (int j = 0; j < count; ++j) o[j] = from[j] * g - in[j];
+                   } else {
+                     for (int j = 0; j < count; ++j) o[j] = from[j] * g + in[j];
                    }
                  });
   }
-  Combs state, damping = Combs{} + r.damping;
+}
+
+// The comb recursions in lanes, row by row in place, alongside both sides'
+// all-passes and low cuts: each recursion hides the others' latency.
+SYNTH_SHARED_BODY void combsAndDiffusionBody(Reverb& r, LaneRows& rows, float* mix, int n) {
+  Combs state;
+  const Combs damping = Combs{} + r.damping;
   for (int l = 0; l < kCombLanes; ++l) state[l] = r.sides[l / 4].combState[l % 4];
+  Diffusion diffusion(r);
   for (int i = 0; i < n; ++i) {
-    state += (rows[i] - state) * damping;
-    rows[i] = state;
+    Combs fed;
+    std::memcpy(&fed, rows.row[i].v, sizeof fed);
+    state += (fed - state) * damping;
+    std::memcpy(rows.row[i].v, &state, sizeof state);
+    for (int s = 0; s < 2; ++s) {
+      const int l = Reverb::kCombs * s;
+      const float sum = (((0.0f + state[l]) + state[l + 1]) + state[l + 2]) + state[l + 3];
+      mix[2 * i + s] += diffusion.run(s, sum);
+    }
   }
+  diffusion.store(r);
+  for (int l = 0; l < kCombLanes; ++l) r.sides[l / 4].combState[l % 4] = state[l];
+}
+
+SYNTH_WIDE_DISPATCH(combInputs, (const Reverb& r, const float* send, float* const* fed, int n),
+                    (r, send, fed, n))
+SYNTH_WIDE_DISPATCH(combsAndDiffusion, (Reverb & r, LaneRows& rows, float* mix, int n),
+                    (r, rows, mix, n))
+
+// The comb states of a frame into the lines.
+void writeCombs(Reverb& r, const float* const* states, int n) {
   for (int l = 0; l < kCombLanes; ++l) {
     const int s = l / Reverb::kCombs, c = l % Reverb::kCombs;
     Reverb::Side& side = r.sides[s];
-    side.combState[c] = state[l];
     float* line = side.comb[c];
-    const float* lane = lanes + l;
-    side.combIndex[c] = forStretches(side.combIndex[c], Reverb::kCombLength[s][c], n,
-                                     [&](int index, int i, int count) {
-                                       for (int j = 0; j < count; ++j)
-                                         line[index + j] = lane[kCombLanes * (i + j)];
-                                     });
-  }
-  for (int i = 0; i < n; ++i) {
-    for (int s = 0; s < 2; ++s) {
-      const Combs& row = rows[i];
-      const int l = Reverb::kCombs * s;
-      sums[s * kMaxFrameSize + i] = (((0.0f + row[l]) + row[l + 1]) + row[l + 2]) + row[l + 3];
-    }
-  }
-}
-
-SYNTH_WIDE_DISPATCH(combs, (Reverb & r, const float* send, float* sums, int n), (r, send, sums, n))
-
-// The all-passes and the low cut of both sides, each a recursion of its
-// own: one loop carries both so that each hides the other's latency.
-void diffuse(Reverb& r, const float* sums, float* mix, int n) {
-  for (int i = 0; i < n; ++i) {
-    for (int s = 0; s < 2; ++s) {
-      Reverb::Side& side = r.sides[s];
-      float out = sums[s * kMaxFrameSize + i];
-      for (int a = 0; a < Reverb::kAllPasses; ++a) {
-        int& index = side.allPassIndex[a];
-        float* line = side.allPass[a];
-        const float d = line[index];
-        const float w = out + d * r.allPassGain[a];
-        line[index] = w;
-        out = d - w * r.allPassGain[a];
-        if (++index >= Reverb::kAllPassLength[s][a]) index = 0;
-      }
-      side.lowCutState += (out - side.lowCutState) * r.lowCut;
-      mix[2 * i + s] += out - side.lowCutState;
-    }
+    side.combIndex[c] = forStretches(
+        side.combIndex[c], Reverb::kCombLength[s][c], n,
+        [&](int index, int i, int count) { std::memcpy(line + index, states[l] + i, count * 4); });
   }
 }
 
@@ -131,9 +168,16 @@ void diffuse(Reverb& r, const float* sums, float* mix, int n) {
 
 void Reverb::render(const float* send, float* mix, int n) {
   std::feclearexcept(FE_UNDERFLOW);
-  float sums[2 * kMaxFrameSize];
-  combs(*this, send, sums, n);
-  diffuse(*this, sums, mix, n);
+  alignas(32) float fed[kCombLanes][kMaxFrameSize];
+  float* lanes[kCombLanes];
+  for (int l = 0; l < kCombLanes; ++l) lanes[l] = fed[l];
+  static_assert(kCombLanes % 4 == 0, "rows move in whole parts");
+  LaneRows rows;
+  combInputs(*this, send, lanes, n);
+  gatherRows(rows, lanes, kCombLanes, n);
+  combsAndDiffusion(*this, rows, mix, n);
+  scatterRows(rows, lanes, kCombLanes, n);
+  writeCombs(*this, lanes, n);
   if (std::fetestexcept(FE_UNDERFLOW)) clear();
 }
 
