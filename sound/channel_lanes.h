@@ -123,12 +123,17 @@ SYNTH_SHARED_BODY auto byQuarters(V a, V b, Op op) {
   }
 }
 
-template <int C>
+// Whole means the AVX2 instance, where a 32-byte vector is one register
+// and GCC compares it at once: splitting it would lengthen the recursions
+// that go through a comparison.
+template <int C, bool Whole = false>
 SYNTH_SHARED_BODY typename Vec<C>::I lessThan(typename Vec<C>::F a, typename Vec<C>::F b) {
+  if constexpr (Whole && sizeof(a) == 32) return a < b;
   return byQuarters(a, b, [](auto x, auto y) SYNTH_LAMBDA_INLINE { return x < y; });
 }
-template <int C>
+template <int C, bool Whole = false>
 SYNTH_SHARED_BODY typename Vec<C>::I atLeast(typename Vec<C>::F a, typename Vec<C>::F b) {
+  if constexpr (Whole && sizeof(a) == 32) return a >= b;
   return byQuarters(a, b, [](auto x, auto y) SYNTH_LAMBDA_INLINE { return x >= y; });
 }
 
@@ -141,9 +146,9 @@ SYNTH_SHARED_BODY V choose(M is, V a, V b) {
 }
 
 // std::max(a, b): a unless a < b.
-template <int C>
+template <int C, bool Whole = false>
 SYNTH_SHARED_BODY typename Vec<C>::F maxOf(typename Vec<C>::F a, typename Vec<C>::F b) {
-  return choose(lessThan<C>(a, b), b, a);
+  return choose(lessThan<C, Whole>(a, b), b, a);
 }
 
 template <int C>

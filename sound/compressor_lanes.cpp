@@ -54,7 +54,7 @@ struct CompressorLanes {
 // the threshold in `rows` (the look-ahead line's input), the gains in
 // `gains`, and, for the mean-square modes, swaps the history values read
 // from `squares` for the ones to write.
-template <int C, uint32_t Mode>
+template <int C, uint32_t Mode, bool Wide>
 struct DetectAndGain {
   typedef typename Vec<C>::F F;
 
@@ -63,7 +63,7 @@ struct DetectAndGain {
     constexpr bool independent = Mode & Compressor::kModeIndependent;
     if (!meanSquare) {
       const F x = independent ? in : (in + lanes::otherSide<C>(in)) / 2.0f;
-      env = lanes::maxOf<C>(lanes::absOf<C>(x), env * Compressor::kPeakDecay + kEpsilon);
+      env = lanes::maxOf<C, Wide>(lanes::absOf<C>(x), env * Compressor::kPeakDecay + kEpsilon);
       lv = env * inv;
       return;
     }
@@ -80,7 +80,7 @@ struct DetectAndGain {
       square = in * in;
       sum += square;
     }
-    lv = lanes::sqrtOf<C>(lanes::maxOf<C>(sum, F{})) * Compressor::kRmsScale * inv;
+    lv = lanes::sqrtOf<C>(lanes::maxOf<C, Wide>(sum, F{})) * Compressor::kRmsScale * inv;
   }
 
   static SYNTH_SHARED_BODY void run(CompressorLanes<C>& st, Rows<C>& rows, Rows<C>& gains,
@@ -95,8 +95,8 @@ struct DetectAndGain {
       F lv;
       level(in, env, sum, squares.row[i], inv, lv);
       const F target =
-          lanes::choose(lanes::lessThan<C>(lv, one), one, 1.0f / (1.0f + (lv - 1.0f) * r));
-      const F coefficient = lanes::choose(lanes::atLeast<C>(target, g), rel, att);
+          lanes::choose(lanes::lessThan<C, Wide>(lv, one), one, 1.0f / (1.0f + (lv - 1.0f) * r));
+      const F coefficient = lanes::choose(lanes::atLeast<C, Wide>(target, g), rel, att);
       g += (target - g) * coefficient;
       gains.row[i] = g;
       rows.row[i] = in * inv;
@@ -110,7 +110,11 @@ struct DetectAndGain {
 
 template <int C, uint32_t Mode>
 void detectAndGain(CompressorLanes<C>& st, Rows<C>& rows, Rows<C>& gains, Rows<C>& squares, int n) {
-  lanes::dispatch<DetectAndGain<C, Mode>>(st, rows, gains, squares, n);
+  if (wideVectorsEnabled()) {
+    lanes::runWide<DetectAndGain<C, Mode, true>>(st, rows, gains, squares, n);
+  } else {
+    lanes::runPlain<DetectAndGain<C, Mode, false>>(st, rows, gains, squares, n);
+  }
 }
 
 // Each channel's history slots for one block, in place where they do not
