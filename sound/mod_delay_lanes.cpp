@@ -146,6 +146,12 @@ struct ChorusBlocks {
 
   struct Lane {
     uint32_t phase, writePos;
+    U steps;  // the LFO's phase steps to each sample of a block
+  };
+  // The read offsets and weights of one lane's block.
+  struct Sweep {
+    U whole;
+    F weight;
   };
 
   // Lane r is slot index[r] ∈ [0, 16) of low, high.
@@ -181,12 +187,11 @@ struct ChorusBlocks {
   }
 
   static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY F block(const ChorusLanes<4>& st, int l, F x,
-                                                     Lane& lane) {
+                                                     Lane& lane, const Sweep& sweep) {
     const U ramp = {0, 1, 2, 3, 4, 5, 6, 7};
     const uint32_t mask = st.mask[l], w = lane.writePos;
-    U whole;
-    F weight;
-    Chorus<4, Dc>::sweep(lane.phase + ramp * st.phaseStep[l], U{} + st.depth[l], whole, weight);
+    const U whole = sweep.whole;
+    const F weight = sweep.weight;
     const U back = (st.delay[l] + whole) & mask;
     const U j = (w + ramp - back) & mask, j1 = (j + 1) & mask;
     const float d = st.dry[l], v = st.wet[l], fb = st.feedback[l];
@@ -222,7 +227,8 @@ struct ChorusBlocks {
                                                       const int& n) {
     const int used = st.lanesUsed;
     Lane lane[8];
-    for (int l = 0; l < used; ++l) lane[l] = {st.phase[l], st.writePos[l]};
+    const U ramp = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int l = 0; l < used; ++l) lane[l] = {st.phase[l], st.writePos[l], ramp * st.phaseStep[l]};
     lanes::DcLanes<4> dc = st.dc;
     const F c = st.dcCoefficient;
     int i = 0;
@@ -234,7 +240,14 @@ struct ChorusBlocks {
         r[k] = (__m256)(x + kEpsilon);
       }
       transpose8(r);
-      for (int l = 0; l < used; ++l) r[l] = (__m256)block(st, l, (F)r[l], lane[l]);
+      // Every lane's sweep first: their chains overlap, and the line reads
+      // that hang on them start sooner.
+      Sweep sweep[8];
+      for (int l = 0; l < used; ++l) {
+        Chorus<4, Dc>::sweep(lane[l].phase + lane[l].steps, U{} + st.depth[l], sweep[l].whole,
+                             sweep[l].weight);
+      }
+      for (int l = 0; l < used; ++l) r[l] = (__m256)block(st, l, (F)r[l], lane[l], sweep[l]);
       transpose8(r);
       for (int k = 0; k < kBlock; ++k) rows.row[i + k] = (F)r[k];
     }
