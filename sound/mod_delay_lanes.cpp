@@ -1,7 +1,9 @@
 // The chorus of up to four channels in vector lanes, optionally after the
 // shaper DC blocker. The LFO sweep, the read positions, the interpolation and
-// the mix run lane-wise; only the line reads and writes go lane by lane,
-// each lane to its own line, in the scalar code's order per line.
+// the mix run lane-wise; in the plain build the line reads and writes go lane
+// by lane, each lane to its own line, in the scalar code's order per line.
+// The AVX2 build turns blocks of rows around so that eight samples of one
+// lane read and write its line at once wherever that order allows.
 #include <algorithm>
 
 #include "sound/channel_lanes.h"
@@ -186,41 +188,57 @@ struct ChorusBlocks {
     }
   }
 
+  // One lane's block: the line's reads and writes, and the mixed samples.
+  struct Taps {
+    float* line;
+    uint32_t mask, write;
+    U j, j1;
+    F weight;
+    float dry, wet, feedback;
+  };
+
+  // All reads before all writes: only where no read reaches a write of the
+  // block.
+  static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY F atOnce(const Taps& t, U whole, F x) {
+    F a, b;
+    readBlock(t.line, t.mask, whole, t.j, t.j1, a, b);
+    const F read = a + (b - a) * t.weight;
+    const F written = x + read * t.feedback;
+    if (t.write + kBlock <= t.mask + 1) {
+      std::memcpy(t.line + t.write, &written, sizeof written);
+    } else {
+      for (int r = 0; r < kBlock; ++r) t.line[(t.write + r) & t.mask] = written[r];
+    }
+    return x * t.dry + read * t.wet;
+  }
+
+  static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY F bySample(const Taps& t, F x) {
+    F y;
+    for (int r = 0; r < kBlock; ++r) {
+      const float a = t.line[t.j[r]];
+      const float read = a + (t.line[t.j1[r]] - a) * t.weight[r];
+      y[r] = x[r] * t.dry + read * t.wet;
+      t.line[(t.write + r) & t.mask] = x[r] + read * t.feedback;
+    }
+    return y;
+  }
+
   static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY F block(const ChorusLanes<4>& st, int l, F x,
                                                      Lane& lane, const Sweep& sweep) {
     const U ramp = {0, 1, 2, 3, 4, 5, 6, 7};
     const uint32_t mask = st.mask[l], w = lane.writePos;
-    const U whole = sweep.whole;
-    const F weight = sweep.weight;
-    const U back = (st.delay[l] + whole) & mask;
-    const U j = (w + ramp - back) & mask, j1 = (j + 1) & mask;
-    const float d = st.dry[l], v = st.wet[l], fb = st.feedback[l];
-    float* line = st.line[l];
-    // back ∈ [1, kBlock] would read a slot written earlier in the block.
-    const I near = (I)(back - 1u < uint32_t(kBlock));
-    F y;
-    if (mask >= 2 * kBlock && _mm256_testz_si256((__m256i)near, (__m256i)near)) {
-      F a, b;
-      readBlock(line, mask, whole, j, j1, a, b);
-      const F read = a + (b - a) * weight;
-      y = x * d + read * v;
-      const F written = x + read * fb;
-      if (w + kBlock <= mask + 1) {
-        std::memcpy(line + w, &written, sizeof written);
-      } else {
-        for (int r = 0; r < kBlock; ++r) line[(w + r) & mask] = written[r];
-      }
-    } else {
-      for (int r = 0; r < kBlock; ++r) {
-        const float a = line[j[r]];
-        const float read = a + (line[j1[r]] - a) * weight[r];
-        y[r] = x[r] * d + read * v;
-        line[(w + r) & mask] = x[r] + read * fb;
-      }
-    }
+    const U back = (st.delay[l] + sweep.whole) & mask;
+    const U j = (w + ramp - back) & mask;
+    const Taps taps = {st.line[l], mask,          w, j, (j + 1) & mask, sweep.weight, st.dry[l],
+                       st.wet[l],  st.feedback[l]};
     lane.phase += kBlock * st.phaseStep[l];
     lane.writePos = (w + kBlock) & mask;
-    return y;
+    // back ∈ [1, kBlock] would read a slot written earlier in the block.
+    const I near = (I)(back - 1u < uint32_t(kBlock));
+    if (mask >= 2 * kBlock && _mm256_testz_si256((__m256i)near, (__m256i)near)) {
+      return atOnce(taps, sweep.whole, x);
+    }
+    return bySample(taps, x);
   }
 
   static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY void run(ChorusLanes<4>& st, Rows<4>& rows,
