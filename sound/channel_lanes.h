@@ -53,25 +53,10 @@ struct alignas(64) Rows {
   float* frame(int i, int channel) { return reinterpret_cast<float*>(&row[i]) + 2 * channel; }
 };
 
-// The interleaved buffers of `used` channels into rows; lanes of missing
-// channels are zero.
-template <int C>
-void gatherRows(Rows<C>& rows, float* const* buffers, int used, int n) {
-  for (int i = 0; i < n; ++i) {
-    alignas(64) float frame[2 * C] = {};
-    for (int k = 0; k < used && k < C; ++k) std::memcpy(frame + 2 * k, buffers[k] + 2 * i, 8);
-    std::memcpy(&rows.row[i], frame, sizeof frame);
-  }
-}
-
-template <int C>
-void scatterRows(const Rows<C>& rows, float* const* buffers, int used, int n) {
-  for (int i = 0; i < n; ++i) {
-    alignas(64) float frame[2 * C];
-    std::memcpy(frame, &rows.row[i], sizeof frame);
-    for (int k = 0; k < used && k < C; ++k) std::memcpy(buffers[k] + 2 * i, frame + 2 * k, 8);
-  }
-}
+// The interleaved buffers of `used` channels into rows (four channels to a
+// group); lanes of missing channels are zero.
+void gatherRows(Rows<4>& rows, float* const* buffers, int used, int n);
+void scatterRows(const Rows<4>& rows, float* const* buffers, int used, int n);
 
 // Lane 2k + s of v is field(k, s); missing channels give zero.
 template <int C, class V, class Field>
@@ -90,6 +75,22 @@ SYNTH_SHARED_BODY typename Vec<C>::F otherSide(typename Vec<C>::F v) {
   typename Vec<C>::I pairs;
   for (int l = 0; l < 2 * C; ++l) pairs[l] = l ^ 1;
   return __builtin_shuffle(v, pairs);
+}
+
+// Each lane with its channel's left side.
+template <int C>
+SYNTH_SHARED_BODY typename Vec<C>::F leftSides(typename Vec<C>::F v) {
+  typename Vec<C>::I pairs;
+  for (int l = 0; l < 2 * C; ++l) pairs[l] = l & ~1;
+  return __builtin_shuffle(v, pairs);
+}
+
+// All ones in the right-side lanes.
+template <int C>
+SYNTH_SHARED_BODY typename Vec<C>::I rightLanes() {
+  typename Vec<C>::I m;
+  for (int l = 0; l < 2 * C; ++l) m[l] = (l & 1) ? -1 : 0;
+  return m;
 }
 
 // Comparisons and roots four lanes at a time, on halves split off and
@@ -122,12 +123,17 @@ SYNTH_SHARED_BODY auto byQuarters(V a, V b, Op op) {
   }
 }
 
-template <int C>
+// Whole means the AVX2 instance, where a 32-byte vector is one register
+// and GCC compares it at once: splitting it would lengthen the recursions
+// that go through a comparison.
+template <int C, bool Whole = false>
 SYNTH_SHARED_BODY typename Vec<C>::I lessThan(typename Vec<C>::F a, typename Vec<C>::F b) {
+  if constexpr (Whole && sizeof(a) == 32) return a < b;
   return byQuarters(a, b, [](auto x, auto y) SYNTH_LAMBDA_INLINE { return x < y; });
 }
-template <int C>
+template <int C, bool Whole = false>
 SYNTH_SHARED_BODY typename Vec<C>::I atLeast(typename Vec<C>::F a, typename Vec<C>::F b) {
+  if constexpr (Whole && sizeof(a) == 32) return a >= b;
   return byQuarters(a, b, [](auto x, auto y) SYNTH_LAMBDA_INLINE { return x >= y; });
 }
 
@@ -140,9 +146,9 @@ SYNTH_SHARED_BODY V choose(M is, V a, V b) {
 }
 
 // std::max(a, b): a unless a < b.
-template <int C>
+template <int C, bool Whole = false>
 SYNTH_SHARED_BODY typename Vec<C>::F maxOf(typename Vec<C>::F a, typename Vec<C>::F b) {
-  return choose(lessThan<C>(a, b), b, a);
+  return choose(lessThan<C, Whole>(a, b), b, a);
 }
 
 template <int C>

@@ -2,6 +2,7 @@
 #include "sound/channel_state.h"
 
 #include "sound/patch_layout.h"
+#include "sound/wide_vectors.h"
 
 namespace synth {
 
@@ -73,22 +74,33 @@ void ChannelState::runChain(float* buffer, int n, const RateConstants& rates) {
   }
 }
 
+namespace {
+
+// The buses never overlap a channel buffer or each other; restrict says so,
+// so that the sums vectorise. Each bus sample still gets one channel's term
+// at a time, in channel order.
+SYNTH_SHARED_BODY void addSidesBody(float* __restrict bus, const float* __restrict buffer, int n,
+                                    float gain) {
+  for (int i = 0; i < n; ++i) bus[i] += (buffer[2 * i] + buffer[2 * i + 1]) * gain;
+}
+SYNTH_SHARED_BODY void addScaledBody(float* __restrict bus, const float* __restrict buffer,
+                                     int count, float gain) {
+  for (int i = 0; i < count; ++i) bus[i] += buffer[i] * gain;
+}
+
+SYNTH_WIDE_DISPATCH(addSides, (float* bus, const float* buffer, int n, float gain),
+                    (bus, buffer, n, gain))
+SYNTH_WIDE_DISPATCH(addScaled, (float* bus, const float* buffer, int count, float gain),
+                    (bus, buffer, count, gain))
+
+}  // namespace
+
 void ChannelState::send(const float* buffer, int n, const ChannelBuses& buses) const {
-  if (reverbSend != 0.0f) {
-    for (int i = 0; i < n; ++i)
-      buses.reverbSend[i] += (buffer[2 * i] + buffer[2 * i + 1]) * reverbSend;
-  }
-  if (delaySend != 0.0f) {
-    for (int i = 0; i < n; ++i)
-      buses.delaySend[i] += (buffer[2 * i] + buffer[2 * i + 1]) * delaySend;
-  }
-  if (auxASend != 0.0f) {
-    for (int i = 0; i < 2 * n; ++i) buses.auxA[i] += buffer[i] * auxASend;
-  }
-  if (auxBSend != 0.0f) {
-    for (int i = 0; i < 2 * n; ++i) buses.auxB[i] += buffer[i] * auxBSend;
-  }
-  for (int i = 0; i < 2 * n; ++i) buses.mainMix[i] += buffer[i] * volume;
+  if (reverbSend != 0.0f) addSides(buses.reverbSend, buffer, n, reverbSend);
+  if (delaySend != 0.0f) addSides(buses.delaySend, buffer, n, delaySend);
+  if (auxASend != 0.0f) addScaled(buses.auxA, buffer, 2 * n, auxASend);
+  if (auxBSend != 0.0f) addScaled(buses.auxB, buffer, 2 * n, auxBSend);
+  addScaled(buses.mainMix, buffer, 2 * n, volume);
 }
 
 }  // namespace synth

@@ -2,12 +2,14 @@
 //
 // The lane loop carries the three recursions (blocker, detector, gain) of
 // every lane; the look-ahead line and the mean-square history are per
-// channel memory at per channel positions, so they are read and written by
-// scalar passes around it: the history before (a block never reads back what
-// it writes, the history being longer than any block) and after, the
-// look-ahead line after, in sample order, since a short line reads this
-// block's own writes.
+// channel memory at per channel positions. The history window of a block is
+// gathered into rows before the loop and scattered back after it (a block
+// never reads back what it writes, the history being longer than any
+// block). The look-ahead line runs after the loop, channel by channel on
+// contiguous stretches between its wrap points, since a short line reads
+// this block's own writes.
 #include <algorithm>
+#include <cstring>
 
 #include "sound/channel_lanes.h"
 #include "sound/channel_stages.h"
@@ -52,7 +54,7 @@ struct CompressorLanes {
 // the threshold in `rows` (the look-ahead line's input), the gains in
 // `gains`, and, for the mean-square modes, swaps the history values read
 // from `squares` for the ones to write.
-template <int C, uint32_t Mode>
+template <int C, uint32_t Mode, bool Wide>
 struct DetectAndGain {
   typedef typename Vec<C>::F F;
 
@@ -61,21 +63,24 @@ struct DetectAndGain {
     constexpr bool independent = Mode & Compressor::kModeIndependent;
     if (!meanSquare) {
       const F x = independent ? in : (in + lanes::otherSide<C>(in)) / 2.0f;
-      env = lanes::maxOf<C>(lanes::absOf<C>(x), env * Compressor::kPeakDecay + kEpsilon);
+      env = lanes::maxOf<C, Wide>(lanes::absOf<C>(x), env * Compressor::kPeakDecay + kEpsilon);
       lv = env * inv;
       return;
     }
     if (!independent) {
+      // The history holds the left lanes' squares; the right lanes run the
+      // same recursion on them and leave the unused right slots as they are.
+      const F old = square;
       const F x = (in + lanes::otherSide<C>(in)) / 2.0f + kEpsilon;
       const F x2 = x * x;
-      sum += x2 - square;
-      square = x2;
+      sum += x2 - lanes::leftSides<C>(old);
+      square = lanes::choose(lanes::rightLanes<C>(), old, x2);
     } else {
       sum += kEpsilon - square;
       square = in * in;
       sum += square;
     }
-    lv = lanes::sqrtOf<C>(lanes::maxOf<C>(sum, F{})) * Compressor::kRmsScale * inv;
+    lv = lanes::sqrtOf<C>(lanes::maxOf<C, Wide>(sum, F{})) * Compressor::kRmsScale * inv;
   }
 
   static SYNTH_SHARED_BODY void run(CompressorLanes<C>& st, Rows<C>& rows, Rows<C>& gains,
@@ -90,8 +95,8 @@ struct DetectAndGain {
       F lv;
       level(in, env, sum, squares.row[i], inv, lv);
       const F target =
-          lanes::choose(lanes::lessThan<C>(lv, one), one, 1.0f / (1.0f + (lv - 1.0f) * r));
-      const F coefficient = lanes::choose(lanes::atLeast<C>(target, g), rel, att);
+          lanes::choose(lanes::lessThan<C, Wide>(lv, one), one, 1.0f / (1.0f + (lv - 1.0f) * r));
+      const F coefficient = lanes::choose(lanes::atLeast<C, Wide>(target, g), rel, att);
       g += (target - g) * coefficient;
       gains.row[i] = g;
       rows.row[i] = in * inv;
@@ -105,51 +110,76 @@ struct DetectAndGain {
 
 template <int C, uint32_t Mode>
 void detectAndGain(CompressorLanes<C>& st, Rows<C>& rows, Rows<C>& gains, Rows<C>& squares, int n) {
-  lanes::dispatch<DetectAndGain<C, Mode>>(st, rows, gains, squares, n);
-}
-
-template <int C>
-void readHistory(Rows<C>& squares, const Compressor& c, int k, int n, bool independent) {
-  uint32_t h = c.historyPos;
-  for (int i = 0; i < n; ++i) {
-    float* square = squares.frame(i, k);
-    square[0] = c.history[h][0];
-    square[1] = c.history[h][independent ? 1 : 0];
-    h = (h + 1) & (Compressor::kHistoryLength - 1);
+  if (wideVectorsEnabled()) {
+    lanes::runWide<DetectAndGain<C, Mode, true>>(st, rows, gains, squares, n);
+  } else {
+    lanes::runPlain<DetectAndGain<C, Mode, false>>(st, rows, gains, squares, n);
   }
 }
 
-template <int C>
-void writeHistory(Rows<C>& squares, Compressor& c, int k, int n, bool independent) {
-  uint32_t h = c.historyPos;
-  for (int i = 0; i < n; ++i) {
-    const float* square = squares.frame(i, k);
-    c.history[h][0] = square[0];
-    if (independent) c.history[h][1] = square[1];
-    h = (h + 1) & (Compressor::kHistoryLength - 1);
-  }
-  c.historyPos = h;
-}
+// Each channel's history slots for one block, in place where they do not
+// wrap and copied out and back where they do.
+struct HistoryWindow {
+  float* at[kMaxGroupChannels];
+  alignas(16) float spill[kMaxGroupChannels][2 * kMaxFrameSize];
 
-// The look-ahead line, then the output gain, straight into the channel's
-// buffer.
-template <int C>
-void delayAndApply(Rows<C>& rows, const Rows<C>& gains, Compressor& c, int k, float* buffer,
-                   int n) {
-  uint32_t pos = c.lookAheadPos;
-  const uint32_t last = c.lookAhead;
-  const float out = c.outputGain;
-  for (int i = 0; i < n; ++i) {
-    const float* scaled = rows.frame(i, k);
-    const float* g = reinterpret_cast<const float*>(&gains.row[i]) + 2 * k;
-    for (int s = 0; s < 2; ++s) {
-      const float delayed = c.line[pos][s];
-      c.line[pos][s] = scaled[s];
-      buffer[2 * i + s] = delayed * out * g[s];
+  static int unwrapped(const Compressor& c, int n) {
+    return std::min(n, Compressor::kHistoryLength - int(c.historyPos));
+  }
+  void open(ChannelState* const* ch, int used, int n) {
+    for (int k = 0; k < used; ++k) {
+      Compressor& c = ch[k]->compressor;
+      const int first = unwrapped(c, n);
+      at[k] = c.history[c.historyPos];
+      if (first == n) continue;
+      at[k] = spill[k];
+      std::memcpy(spill[k], c.history[c.historyPos], first * sizeof c.history[0]);
+      std::memcpy(spill[k] + 2 * first, c.history[0], (n - first) * sizeof c.history[0]);
     }
-    if (++pos > last) pos = 0;
   }
-  c.lookAheadPos = pos;
+  void close(ChannelState* const* ch, int used, int n) {
+    for (int k = 0; k < used; ++k) {
+      Compressor& c = ch[k]->compressor;
+      const int first = unwrapped(c, n);
+      if (first < n) {
+        std::memcpy(c.history[c.historyPos], spill[k], first * sizeof c.history[0]);
+        std::memcpy(c.history[0], spill[k] + 2 * first, (n - first) * sizeof c.history[0]);
+      }
+      c.historyPos = (c.historyPos + n) & (Compressor::kHistoryLength - 1);
+    }
+  }
+};
+
+// Delays `count` interleaved floats through one stretch of the look-ahead
+// line and applies the output gain and the gains: samples goes in scaled
+// and comes out compressed. Within a stretch every slot is read, then
+// written, once.
+SYNTH_SHARED_BODY void delayStretchBody(float* __restrict line, float* __restrict samples,
+                                        const float* __restrict gains, int count, float out) {
+  for (int j = 0; j < count; ++j) {
+    const float delayed = line[j];
+    line[j] = samples[j];
+    samples[j] = delayed * out * gains[j];
+  }
+}
+SYNTH_WIDE_DISPATCH(delayStretch,
+                    (float* line, float* samples, const float* gains, int count, float out),
+                    (line, samples, gains, count, out))
+
+// The look-ahead line and the gains on one channel's scaled buffer, stretch
+// by stretch between the line's wrap points.
+void delayAndApply(Compressor& c, float* buffer, const float* gains, int n) {
+  const int length = int(c.lookAhead) + 1;
+  int pos = int(c.lookAheadPos);
+  for (int i = 0; i < n;) {
+    // A line shortened by new settings wraps after the first sample.
+    const int count = pos >= length ? 1 : std::min(n - i, length - pos);
+    delayStretch(c.line[pos], buffer + 2 * i, gains + 2 * i, 2 * count, c.outputGain);
+    i += count;
+    pos += count;
+    if (pos >= length) pos = 0;
+  }
+  c.lookAheadPos = uint32_t(pos);
 }
 
 template <int C>
@@ -183,10 +213,11 @@ void compress(ChannelState* const* ch, float* const* buffers, int used, int n,
     return;
   }
   const bool meanSquare = bits & Compressor::kModeMeanSquare;
-  const bool independent = bits & Compressor::kModeIndependent;
   Rows<C> gains, squares;
+  HistoryWindow history;
   if (meanSquare) {
-    for (int k = 0; k < used; ++k) readHistory(squares, ch[k]->compressor, k, n, independent);
+    history.open(ch, used, n);
+    lanes::gatherRows(squares, history.at, used, n);
   }
   CompressorLanes<C> st(ch, blockers, used, dcCoefficient);
   switch (bits & 3) {
@@ -204,11 +235,19 @@ void compress(ChannelState* const* ch, float* const* buffers, int used, int n,
       break;
   }
   st.dc.store(blockers, used);
+  if (meanSquare) {
+    lanes::scatterRows(squares, history.at, used, n);
+    history.close(ch, used, n);
+  }
+  alignas(16) float gainFrames[kMaxGroupChannels][2 * kMaxFrameSize];
+  float* gain[kMaxGroupChannels] = {};
+  for (int k = 0; k < used; ++k) gain[k] = gainFrames[k];
+  lanes::scatterRows(rows, buffers, used, n);
+  lanes::scatterRows(gains, gain, used, n);
   for (int k = 0; k < used; ++k) {
     Compressor& c = ch[k]->compressor;
-    if (meanSquare) writeHistory(squares, c, k, n, independent);
     storeDetector(st, c, k);
-    delayAndApply(rows, gains, c, k, buffers[k], n);
+    delayAndApply(c, buffers[k], gain[k], n);
   }
 }
 

@@ -1,7 +1,11 @@
 // The chorus of up to four channels in vector lanes, optionally after the
 // shaper DC blocker. The LFO sweep, the read positions, the interpolation and
-// the mix run lane-wise; only the line reads and writes go lane by lane,
-// each lane to its own line, in the scalar code's order per line.
+// the mix run lane-wise; in the plain build the line reads and writes go lane
+// by lane, each lane to its own line, in the scalar code's order per line.
+// The AVX2 build turns blocks of rows around so that eight samples of one
+// lane read and write its line at once wherever that order allows.
+#include <algorithm>
+
 #include "sound/channel_lanes.h"
 #include "sound/channel_stages.h"
 
@@ -73,13 +77,18 @@ struct Chorus {
   }
 
   static SYNTH_SHARED_BODY void run(ChorusLanes<C>& st, Rows<C>& rows, const int& n) {
+    runFrom(st, rows, 0, n);
+  }
+
+  // Rows [from, n).
+  static SYNTH_SHARED_BODY void runFrom(ChorusLanes<C>& st, Rows<C>& rows, int from, int n) {
     lanes::DcLanes<C> dc = st.dc;
     const F d = st.dry, v = st.wet, fb = st.feedback, c = st.dcCoefficient;
     const U delay = st.delay, step = st.phaseStep, depth = st.depth, mask = st.mask;
     U ph = st.phase, w = st.writePos;
     const int used = st.lanesUsed;
     F a = {}, b = {};
-    for (int i = 0; i < n; ++i) {
+    for (int i = from; i < n; ++i) {
       F x = rows.row[i];
       if (Dc) dc.step(x, c);
       x = x + kEpsilon;
@@ -102,6 +111,188 @@ struct Chorus {
   }
 };
 
+#if SYNTH_HAVE_WIDE_VECTORS
+
+// Eight lanes by eight rows in AVX2 registers; its own inverse.
+SYNTH_WIDE_TARGET inline void transpose8(__m256* r) {
+  __m256 t[8], u[8];
+  for (int k = 0; k < 8; k += 2) {
+    t[k] = _mm256_unpacklo_ps(r[k], r[k + 1]);
+    t[k + 1] = _mm256_unpackhi_ps(r[k], r[k + 1]);
+  }
+  for (int k = 0; k < 8; k += 4) {
+    u[k] = _mm256_shuffle_ps(t[k], t[k + 2], 0x44);
+    u[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], 0xEE);
+    u[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0x44);
+    u[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0xEE);
+  }
+  for (int k = 0; k < 4; ++k) {
+    r[k] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x20);
+    r[k + 4] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x31);
+  }
+}
+
+// The AVX2 chorus: blocks of eight rows turned into eight samples of one
+// lane per register. A lane whose reads of the block all lie at least eight
+// slots behind its first write of the block (or exactly on the slot being
+// written, which is read first) never reads this block's own writes, so its
+// eight samples go at once: two 8-slot loads for the reads, one store for
+// the writes. Other lanes, and the rows after the last whole block, go
+// sample by sample.
+template <bool Dc>
+struct ChorusBlocks {
+  typedef Vec<4>::F F;
+  typedef Vec<4>::U U;
+  typedef Vec<4>::I I;
+  static constexpr int kBlock = 8;
+
+  struct Lane {
+    uint32_t phase, writePos;
+    U steps;  // the LFO's phase steps to each sample of a block
+  };
+  // The read offsets and weights of one lane's block.
+  struct Sweep {
+    U whole;
+    F weight;
+  };
+
+  // Lane r is slot index[r] ∈ [0, 16) of low, high.
+  static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY F pick(__m256 low, __m256 high, U index) {
+    const __m256i i = (__m256i)index;
+    return (F)_mm256_blendv_ps(_mm256_permutevar8x32_ps(low, i), _mm256_permutevar8x32_ps(high, i),
+                               _mm256_castsi256_ps(_mm256_slli_epi32(i, 28)));
+  }
+
+  // The interpolation's two reads of a block, line[j[r]] and line[j1[r]].
+  // The sweep moves less than a slot per sample, so they lie within sixteen
+  // slots in a row, loaded whole and picked from in registers; gathers
+  // fetch them where those slots wrap around the line's end.
+  static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY void readBlock(const float* line, uint32_t mask,
+                                                            U whole, U j, U j1, F& a, F& b) {
+    const U ramp = {0, 1, 2, 3, 4, 5, 6, 7};
+    // j[r] = j[0] + offset[r] (wrapped), offset[r] ∈ [0, 2r] for such a
+    // sweep; anything else (a faster one) takes the gathers.
+    const I offset = (I)ramp - (I)(whole - whole[0]);
+    const int32_t first = std::min(0, offset[kBlock - 1]);
+    const U index = (U)(offset - first);
+    const uint32_t start = (j[0] + uint32_t(first)) & mask;
+    const I outside = (I)(index > uint32_t(2 * kBlock - 2));
+    if (start + 2 * kBlock <= mask + 1 && _mm256_testz_si256((__m256i)outside, (__m256i)outside)) {
+      const __m256 low = _mm256_loadu_ps(line + start),
+                   high = _mm256_loadu_ps(line + start + kBlock);
+      a = pick(low, high, index);
+      b = pick(low, high, index + 1);
+    } else {
+      a = (F)_mm256_i32gather_ps(line, (__m256i)j, 4);
+      b = (F)_mm256_i32gather_ps(line, (__m256i)j1, 4);
+    }
+  }
+
+  // One lane's block: the line's reads and writes, and the mixed samples.
+  struct Taps {
+    float* line;
+    uint32_t mask, write;
+    U j, j1;
+    F weight;
+    float dry, wet, feedback;
+  };
+
+  // All reads before all writes: only where no read reaches a write of the
+  // block.
+  static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY F atOnce(const Taps& t, U whole, F x) {
+    F a, b;
+    readBlock(t.line, t.mask, whole, t.j, t.j1, a, b);
+    const F read = a + (b - a) * t.weight;
+    const F written = x + read * t.feedback;
+    if (t.write + kBlock <= t.mask + 1) {
+      std::memcpy(t.line + t.write, &written, sizeof written);
+    } else {
+      for (int r = 0; r < kBlock; ++r) t.line[(t.write + r) & t.mask] = written[r];
+    }
+    return x * t.dry + read * t.wet;
+  }
+
+  static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY F bySample(const Taps& t, F x) {
+    F y;
+    for (int r = 0; r < kBlock; ++r) {
+      const float a = t.line[t.j[r]];
+      const float read = a + (t.line[t.j1[r]] - a) * t.weight[r];
+      y[r] = x[r] * t.dry + read * t.wet;
+      t.line[(t.write + r) & t.mask] = x[r] + read * t.feedback;
+    }
+    return y;
+  }
+
+  static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY F block(const ChorusLanes<4>& st, int l, F x,
+                                                     Lane& lane, const Sweep& sweep) {
+    const U ramp = {0, 1, 2, 3, 4, 5, 6, 7};
+    const uint32_t mask = st.mask[l], w = lane.writePos;
+    const U back = (st.delay[l] + sweep.whole) & mask;
+    const U j = (w + ramp - back) & mask;
+    const Taps taps = {st.line[l], mask,          w, j, (j + 1) & mask, sweep.weight, st.dry[l],
+                       st.wet[l],  st.feedback[l]};
+    lane.phase += kBlock * st.phaseStep[l];
+    lane.writePos = (w + kBlock) & mask;
+    // back ∈ [1, kBlock] would read a slot written earlier in the block.
+    const I near = (I)(back - 1u < uint32_t(kBlock));
+    if (mask >= 2 * kBlock && _mm256_testz_si256((__m256i)near, (__m256i)near)) {
+      return atOnce(taps, sweep.whole, x);
+    }
+    return bySample(taps, x);
+  }
+
+  static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY void run(ChorusLanes<4>& st, Rows<4>& rows,
+                                                      const int& n) {
+    const int used = st.lanesUsed;
+    Lane lane[8];
+    const U ramp = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int l = 0; l < used; ++l) lane[l] = {st.phase[l], st.writePos[l], ramp * st.phaseStep[l]};
+    lanes::DcLanes<4> dc = st.dc;
+    const F c = st.dcCoefficient;
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+      __m256 r[kBlock];
+      for (int k = 0; k < kBlock; ++k) {
+        F x = rows.row[i + k];
+        if (Dc) dc.step(x, c);
+        r[k] = (__m256)(x + kEpsilon);
+      }
+      transpose8(r);
+      // Every lane's sweep first: their chains overlap, and the line reads
+      // that hang on them start sooner.
+      Sweep sweep[8];
+      for (int l = 0; l < used; ++l) {
+        Chorus<4, Dc>::sweep(lane[l].phase + lane[l].steps, U{} + st.depth[l], sweep[l].whole,
+                             sweep[l].weight);
+      }
+      for (int l = 0; l < used; ++l) r[l] = (__m256)block(st, l, (F)r[l], lane[l], sweep[l]);
+      transpose8(r);
+      for (int k = 0; k < kBlock; ++k) rows.row[i + k] = (F)r[k];
+    }
+    st.dc = dc;
+    for (int l = 0; l < used; ++l) st.phase[l] = lane[l].phase, st.writePos[l] = lane[l].writePos;
+    Chorus<4, Dc>::runFrom(st, rows, i, n);
+  }
+};
+
+template <bool Dc>
+void chorusRows(ChorusLanes<4>& st, Rows<4>& rows, int n) {
+  if (wideVectorsEnabled()) {
+    lanes::runWide<ChorusBlocks<Dc>>(st, rows, n);
+  } else {
+    lanes::runPlain<Chorus<4, Dc>>(st, rows, n);
+  }
+}
+
+#else
+
+template <bool Dc>
+void chorusRows(ChorusLanes<4>& st, Rows<4>& rows, int n) {
+  Chorus<4, Dc>::run(st, rows, n);
+}
+
+#endif
+
 template <int C>
 void chorusGroup(ChannelState* const* ch, float* const* buffers, int used, int n, bool shaperDc,
                  float dcCoefficient) {
@@ -111,10 +302,10 @@ void chorusGroup(ChannelState* const* ch, float* const* buffers, int used, int n
   lanes::gatherRows(rows, buffers, used, n);
   ChorusLanes<C> st(ch, blockers, used, dcCoefficient);
   if (shaperDc) {
-    lanes::dispatch<Chorus<C, true>>(st, rows, n);
+    chorusRows<true>(st, rows, n);
     st.dc.store(blockers, used);
   } else {
-    lanes::dispatch<Chorus<C, false>>(st, rows, n);
+    chorusRows<false>(st, rows, n);
   }
   st.store(ch, used);
   lanes::scatterRows(rows, buffers, used, n);

@@ -39,9 +39,6 @@ struct Reverb {
   // Adds the reverb of `send` into the interleaved mix. Clears itself when its
   // arithmetic underflowed during the block, so tails end in exact silence.
   void render(const float* send, float* mix, int n);
-
- private:
-  void renderSide(int side, const float* input, float* mix, int n);
 };
 
 }  // namespace synth

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sound/channel_batch.h"
@@ -107,54 +108,104 @@ class WideVectors {
   bool previous_;
 };
 
+// Runs the channels of `first` (then, from frame 3 on, of `second`) side by
+// side and each through its own runChain, and expects the same samples, end
+// states and chorus lines after every frame.
+void expectSameAsOwnChains(const std::vector<Setting>& first, const std::vector<Setting>& second,
+                           const char* what) {
+  const int count = int(first.size());
+  Bank batched, single;
+  for (int k = 0; k < count; ++k) {
+    apply(batched.channel[k], first[k]);
+    apply(single.channel[k], first[k]);
+  }
+  // Long enough after the change for the mean-square history and the
+  // longest look-ahead line to wrap.
+  const int lengths[] = {128, 77, 280, 1, 128, 280, 280, 280};
+  for (int frame = 0; frame < 56; ++frame) {
+    const int n = lengths[frame % 8];
+    if (frame == 3) {
+      // New settings mid-song: detector modes change (and reset), the
+      // chorus turns on or off, the order flips.
+      for (int k = 0; k < count; ++k) {
+        apply(batched.channel[k], second[k]);
+        apply(single.channel[k], second[k]);
+      }
+    }
+    std::vector<std::vector<float>> a(count), b(count);
+    std::vector<float*> buffers(count);
+    std::vector<ChannelState*> channels(count);
+    for (int k = 0; k < count; ++k) {
+      a[k] = b[k] = signal(n, 31 * frame + k);
+      buffers[k] = a[k].data();
+      channels[k] = &batched.channel[k];
+      single.channel[k].runChain(b[k].data(), n, kRates);
+    }
+    synth::runChannelChains(channels.data(), buffers.data(), count, n, kRates);
+    for (int k = 0; k < count; ++k) {
+      ASSERT_EQ(std::memcmp(a[k].data(), b[k].data(), 2 * n * sizeof(float)), 0)
+          << what << " frame " << frame << " channel " << k;
+      ASSERT_TRUE(sameState(batched.channel[k], single.channel[k]))
+          << what << " frame " << frame << " channel " << k;
+    }
+    ASSERT_EQ(std::memcmp(batched.lines.data(), single.lines.data(),
+                          batched.lines.size() * sizeof(float)),
+              0)
+        << what << " frame " << frame;
+  }
+}
+
+std::string describe(bool wide, int count) {
+  return "wide " + std::to_string(wide) + " count " + std::to_string(count);
+}
+
 TEST(ChannelBatch, MatchesEachChannelsOwnChain) {
   for (bool wide : {false, true}) {
     const WideVectors dispatch(wide);
     for (int count : {1, 3, 16}) {
-      Bank batched, single;
       // Count 3 mixes three detector modes; count 1 steps through a few.
-      std::vector<int> pick(count);
-      for (int k = 0; k < count; ++k) pick[k] = (k * 5 + count) % kSettingCount;
+      std::vector<Setting> first, second;
       for (int k = 0; k < count; ++k) {
-        apply(batched.channel[k], kSettings[pick[k]]);
-        apply(single.channel[k], kSettings[pick[k]]);
+        const int pick = (k * 5 + count) % kSettingCount;
+        first.push_back(kSettings[pick]);
+        second.push_back(kSettings[(pick + 7) % kSettingCount]);
       }
-      // Long enough after the change for the mean-square history and the
-      // longest look-ahead line to wrap.
-      const int lengths[] = {128, 77, 280, 1, 128, 280, 280, 280};
-      for (int frame = 0; frame < 56; ++frame) {
-        const int n = lengths[frame % 8];
-        if (frame == 3) {
-          // New settings mid-song: detector modes change (and reset), the
-          // chorus turns on or off, the order flips.
-          for (int k = 0; k < count; ++k) {
-            const Setting& s = kSettings[(pick[k] + 7) % kSettingCount];
-            apply(batched.channel[k], s);
-            apply(single.channel[k], s);
-          }
-        }
-        std::vector<std::vector<float>> a(count), b(count);
-        std::vector<float*> buffers(count);
-        std::vector<ChannelState*> channels(count);
-        for (int k = 0; k < count; ++k) {
-          a[k] = b[k] = signal(n, 31 * frame + k);
-          buffers[k] = a[k].data();
-          channels[k] = &batched.channel[k];
-          single.channel[k].runChain(b[k].data(), n, kRates);
-        }
-        synth::runChannelChains(channels.data(), buffers.data(), count, n, kRates);
-        for (int k = 0; k < count; ++k) {
-          ASSERT_EQ(std::memcmp(a[k].data(), b[k].data(), 2 * n * sizeof(float)), 0)
-              << "wide " << wide << " count " << count << " frame " << frame << " channel " << k;
-          ASSERT_TRUE(sameState(batched.channel[k], single.channel[k]))
-              << "wide " << wide << " count " << count << " frame " << frame << " channel " << k;
-        }
-        ASSERT_EQ(std::memcmp(batched.lines.data(), single.lines.data(),
-                              batched.lines.size() * sizeof(float)),
-                  0)
-            << "count " << count << " frame " << frame;
-      }
+      expectSameAsOwnChains(first, second, describe(wide, count).c_str());
     }
+  }
+}
+
+// Chorus reads close to the slots the same frame writes, where the wide
+// chorus takes eight samples of a channel side at once only when none of
+// them reads a write of the others (the left delay is 8 × the length
+// parameter, the right one slot more), with sweeps from standing still to
+// the fastest (close to a slot per sample).
+TEST(ChannelBatch, ChorusReadsNearItsOwnWrites) {
+  // amount, feedback, left and right length, rate, depth, stereo phase
+  const float kChoruses[][7] = {
+      {100, 64, 1, 1, 64, 0, 64},    // 8 slots back (the nearest split), and 9
+      {100, 90, 0, 0, 64, 0, 64},    // the slot being written, and 1 back
+      {90, 40, 1, 1, 100, 2, 30},    // a shallow sweep across 8 and 9 back
+      {80, 100, 2, 1, 128, 1, 100},  // fast and shallow
+      {100, 64, 0, 1, 128, 5, 64},   // from the slot being written into the block
+      {100, 64, 40, 60, 110, 20, 64},  {100, 64, 40, 60, 110, 60, 64},
+      {100, 64, 64, 64, 128, 128, 0},  // the fastest, deepest sweep
+      {70, 30, 128, 128, 1, 128, 64},  // the longest delays and depth
+      {30, 120, 127, 0, 90, 100, 127},
+  };
+  for (bool wide : {false, true}) {
+    const WideVectors dispatch(wide);
+    std::vector<Setting> first, second;
+    for (const auto& chorus : kChoruses) {
+      // No compressor, no boost, a plain shaper; both effect orders.
+      Setting s = {0, 0, 0, 0, 64, 64, 64, 64, 64, 0, 0, {0, 64, 64, 64}, {}};
+      std::memcpy(s.chorus, chorus, sizeof s.chorus);
+      first.push_back(s);
+      s.order = 1;
+      s.chorus[4] = chorus[4] / 2;
+      second.push_back(s);
+    }
+    expectSameAsOwnChains(first, second, describe(wide, int(first.size())).c_str());
   }
 }
 

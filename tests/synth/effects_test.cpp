@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sound/bass_boost.h"
 #include "sound/compressor.h"
+#include "sound/float_mode.h"
 #include "sound/mod_delay.h"
 #include "sound/reverb.h"
 #include "tests/synth/synth_test_util.h"
@@ -138,6 +142,89 @@ TEST(Reverb, LongTimeRingsAndTimeZeroDiesAtOnce) {
   EXPECT_LT(late, early);
   // With time 0 the comb gains vanish and the alternating comb inputs cancel.
   EXPECT_LT(tailEnergy(0, 0, 44100), 1e-9 * early);
+}
+
+// The reverb as one scalar loop per side, comb by comb: what the lane
+// version must match bit for bit.
+void referenceSide(synth::Reverb& r, int s, const float* input, float* mix, int n) {
+  using synth::Reverb;
+  Reverb::Side& side = r.sides[s];
+  for (int i = 0; i < n; ++i) {
+    const float x = input[i];
+    float sum = 0;
+    for (int c = 0; c < Reverb::kCombs; ++c) {
+      int& index = side.combIndex[c];
+      float* line = side.comb[c];
+      const float v = (c & 1) ? line[index] * r.combGain[c] - x : line[index] * r.combGain[c] + x;
+      float& state = side.combState[c];
+      state += (v - state) * r.damping;
+      line[index] = state;
+      sum += state;
+      if (++index >= Reverb::kCombLength[s][c]) index = 0;
+    }
+    float out = sum;
+    for (int a = 0; a < Reverb::kAllPasses; ++a) {
+      int& index = side.allPassIndex[a];
+      float* line = side.allPass[a];
+      const float d = line[index];
+      const float w = out + d * r.allPassGain[a];
+      line[index] = w;
+      out = d - w * r.allPassGain[a];
+      if (++index >= Reverb::kAllPassLength[s][a]) index = 0;
+    }
+    side.lowCutState += (out - side.lowCutState) * r.lowCut;
+    mix[2 * i + s] += out - side.lowCutState;
+  }
+}
+
+void referenceRender(synth::Reverb& r, const float* send, float* mix, int n) {
+  std::feclearexcept(FE_UNDERFLOW);
+  float input[synth::kMaxFrameSize];
+  for (int i = 0; i < n; ++i) input[i] = send[i] * r.inputGain + synth::kEpsilon;
+  referenceSide(r, 0, input, mix, n);
+  referenceSide(r, 1, input, mix, n);
+  if (std::fetestexcept(FE_UNDERFLOW)) r.clear();
+}
+
+// Sends with loud stretches, silence (so that tails underflow and the reverb
+// clears itself) and ragged frame lengths, under the render's float mode
+// and without it.
+TEST(Reverb, MatchesTheScalarCombLoop) {
+  // time, high damping, low cut, volume; times just above 0 leave comb
+  // gains so small that their products underflow and the reverb clears.
+  const float kParams[][4] = {
+      {100, 128, 0, 128}, {0, 64, 64, 100},    {128, 0, 128, 64}, {40, 100, 20, 128},
+      {10, 30, 5, 1},     {0.3f, 64, 10, 128}, {0.5f, 20, 0, 90},
+  };
+  const int kLengths[] = {280, 1, 77, 128, 8, 9, 280, 15, 200, 280};
+  static synth::Reverb lanes, reference;
+  for (bool flush : {false, true}) {
+    for (const auto& p : kParams) {
+      lanes.clear();
+      reference.clear();
+      lanes.set(p, kRates);
+      reference.set(p, kRates);
+      for (int frame = 0; frame < 120; ++frame) {
+        const int n = kLengths[frame % 10];
+        std::vector<float> send(n), a(2 * n), b(2 * n);
+        for (int i = 0; i < n; ++i) {
+          const bool on = (frame / 20) % 2 == 0;
+          send[i] = on ? float(std::sin(0.37 * (frame * 280 + i)) * (1 + frame % 3)) : 0.0f;
+          a[2 * i] = b[2 * i] = 0.25f * float(i % 5);
+          a[2 * i + 1] = b[2 * i + 1] = -0.5f;
+        }
+        {
+          std::unique_ptr<synth::FloatModeGuard> mode(flush ? new synth::FloatModeGuard : nullptr);
+          lanes.render(send.data(), a.data(), n);
+          referenceRender(reference, send.data(), b.data(), n);
+        }
+        ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
+            << "flush " << flush << " time " << p[0] << " frame " << frame;
+        ASSERT_EQ(std::memcmp(lanes.sides, reference.sides, sizeof lanes.sides), 0)
+            << "flush " << flush << " time " << p[0] << " frame " << frame;
+      }
+    }
+  }
 }
 
 TEST(BassBoost, LiftsLowsAndLeavesHighsAndZeroBypasses) {
