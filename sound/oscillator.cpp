@@ -24,12 +24,12 @@ inline float replaceOrRing(float b, float y, bool ring) {
 
 namespace {
 
-// The first i ≥ 0 with i·inc ≥ d. A double quotient lands within one of it
-// (d < 2^41) and the products settle the rest exactly, without the integer
-// divider's latency.
-int firstSampleReaching(int64_t d, uint32_t inc) {
+// The first i ≥ 0 with i·inc ≥ d, from d times the increment's reciprocal:
+// the double product lands within one of it (d < 2^41) and the integer
+// products settle the rest exactly, without a divider's latency per edge.
+int firstSampleReaching(int64_t d, uint32_t inc, double inverseInc) {
   if (d <= 0) return 0;
-  int64_t i = int64_t(double(d) / double(inc));
+  int64_t i = int64_t(double(d) * inverseInc);
   while (i * int64_t(inc) < d) ++i;
   while (i > 0 && (i - 1) * int64_t(inc) >= d) --i;
   return int(i);
@@ -48,11 +48,12 @@ int listPhaseEdges(uint32_t start, uint32_t inc, uint32_t bp, int n, uint16_t* l
   const int64_t s0 = int64_t(start) + kCycle;
   const int64_t low = s0 - int64_t(inc);                    // points above this count
   const int64_t high = s0 + int64_t(n - 1) * int64_t(inc);  // and up to this
+  const double inverseInc = 1.0 / double(inc);
   int m = 0;
   for (int64_t k = low / kCycle; k * kCycle <= high; ++k) {
     for (const int64_t point : {k * kCycle, k * kCycle + int64_t(bp)}) {
       if (point <= low || point > high) continue;
-      const int i = firstSampleReaching(point - s0, inc);
+      const int i = firstSampleReaching(point - s0, inc, inverseInc);
       if (m == 0 || list[m - 1] != i) list[m++] = uint16_t(i);
     }
   }

@@ -44,25 +44,30 @@ struct FilterLanes {
   LaneRange svfLanes, ladderLanes;
   int svfMode = -1;  // the mode all state-variable lanes share, or 0
 
+  // Into a value-initialised FilterLanes: lanes without a filter keep
+  // zeros and clear masks.
   void load(VoiceFilter* const* filters, int lanes) {
-    const VoiceFilter none{};
-    for (int l = 0; l < kLanes; ++l) {
-      const VoiceFilter* filter = l < lanes ? filters[l] : nullptr;
+    for (int l = 0; l < lanes; ++l) {
+      const VoiceFilter* filter = filters[l];
       const int mode = filter ? filter->mode & 7 : kFilterOff;
-      const VoiceFilter& v = filter ? *filter : none;
-      f.v[l] = v.f, d.v[l] = v.d, lo.v[l] = v.low, bp.v[l] = v.band;
-      p.v[l] = v.p, k.v[l] = v.k, q.v[l] = v.q;
-      for (int j = 0; j < 5; ++j) s[j].v[l] = v.s[j];
-      const bool isSvf = mode >= kFilterLowPass && mode <= kFilterAll;
-      svf.v[l] = isSvf ? kOn : 0;
-      ladder.v[l] = mode >= kFilterLadderLowPass ? kOn : 0;
-      highPass.v[l] = mode == kFilterLadderHighPass ? kOn : 0;
-      low.v[l] = mode == kFilterLowPass ? kOn : 0;
-      band.v[l] = mode == kFilterBandPass ? kOn : 0;
-      high.v[l] = mode == kFilterHighPass ? kOn : 0;
-      notch.v[l] = mode == kFilterNotch ? kOn : 0;
-      if (isSvf) svfLanes.add(l), svfMode = svfMode < 0 || svfMode == mode ? mode : 0;
-      if (mode >= kFilterLadderLowPass) ladderLanes.add(l);
+      if (mode == kFilterOff) continue;
+      const VoiceFilter& v = *filter;
+      if (mode <= kFilterAll) {
+        f.v[l] = v.f, d.v[l] = v.d, lo.v[l] = v.low, bp.v[l] = v.band;
+        svf.v[l] = kOn;
+        low.v[l] = mode == kFilterLowPass ? kOn : 0;
+        band.v[l] = mode == kFilterBandPass ? kOn : 0;
+        high.v[l] = mode == kFilterHighPass ? kOn : 0;
+        notch.v[l] = mode == kFilterNotch ? kOn : 0;
+        svfLanes.add(l);
+        svfMode = svfMode < 0 || svfMode == mode ? mode : 0;
+      } else {
+        p.v[l] = v.p, k.v[l] = v.k, q.v[l] = v.q;
+        for (int j = 0; j < 5; ++j) s[j].v[l] = v.s[j];
+        ladder.v[l] = kOn;
+        highPass.v[l] = mode == kFilterLadderHighPass ? kOn : 0;
+        ladderLanes.add(l);
+      }
     }
   }
 
@@ -293,10 +298,10 @@ void shapeRows(LaneRows& rows, int n, Voice* const* voices, int lanes) {
     runLaneRange<ClipRows>(st.clipLanes.begin, st.clipLanes.end, rows, n, st);
   }
   if (anyFilter) {
-    FilterLanes shaperFilters;
-    shaperFilters.load(filters, kLanes);
+    FilterLanes shaperFilters{};
+    shaperFilters.load(filters, lanes);
     filterRows(rows, n, shaperFilters);
-    shaperFilters.store(filters, kLanes);
+    shaperFilters.store(filters, lanes);
   }
 }
 
@@ -389,12 +394,12 @@ void runChain(const VoiceChainJob* const* jobs, int lanes, int n, float dcCoeffi
   LaneRows a, b;
   gatherRows(a, in, coveredLanes(lanes), n);
   std::copy(a.row, a.row + n, b.row);
-  FilterLanes filters;
+  FilterLanes filters{};
   filters.load(first, lanes);
   filterRows(b, n, filters);
   filters.store(first, lanes);
   runLanes<SecondInputRows>(lanes, b, a, n, routing);
-  FilterLanes secondFilters;
+  FilterLanes secondFilters{};
   secondFilters.load(second, lanes);
   filterRows(a, n, secondFilters);
   secondFilters.store(second, lanes);
