@@ -4,9 +4,12 @@
 // on. Renders in the song player's run lengths (a tick is just under 128
 // samples) and reports seconds of audio per second of CPU on this thread.
 //
-// Usage: synth_realtime [seconds] [out.wav]
+// Usage: synth_realtime [seconds] [out.wav] [passes]
+// Each pass renders the score from a fresh synth; every pass must play the
+// same samples, and the fastest pass gives the factor.
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,11 +103,68 @@ void writeWav(const char* path, const std::vector<float>& x) {
   std::fclose(f);
 }
 
+uint64_t fingerprint(const std::vector<float>& out) {
+  uint64_t hash = 1469598103934665603ull;
+  for (float v : out) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    hash = (hash ^ bits) * 1099511628211ull;
+  }
+  return hash;
+}
+
+struct Pass {
+  double cpu;    // seconds of CPU on this thread
+  int sounding;  // voices sounding once the first chords are struck
+};
+
+// One run of the score from a fresh synth. The beats' events are built
+// before the clock starts.
+Pass renderPass(Synth& synth, const std::vector<uint8_t>& patches,
+                const std::vector<uint8_t>& globals, double seconds, std::vector<float>& out) {
+  synth.init(patches.data(), kRate);
+  synth.setGlobals(globals.data());
+  std::vector<uint8_t> programs;
+  for (int c = 0; c < 16; ++c)
+    programs.push_back(uint8_t(0xC0 + c)), programs.push_back(uint8_t(c));
+  for (int c = 0; c < 16; ++c) {
+    programs.insert(programs.end(), {uint8_t(0xB0 + c), 7, 40});  // sixteen loud channels sum up
+  }
+  programs.push_back(0xFD);
+  synth.processEvents(programs.data());
+
+  const int total = int(seconds * kRate);
+  const int beatSamples = int(0.5 * kRate);
+  const int tick = 127;  // the song's tick is just under 128 samples
+  std::vector<std::vector<uint8_t>> beats;
+  for (int beat = 0; beat * beatSamples < total; ++beat) beats.push_back(chordEvents(beat));
+  out.assign(2 * size_t(total), 0.0f);
+  Pass pass{0, 0};
+
+  const double start = cpuSeconds();
+  for (int done = 0, beat = 0; done < total;) {
+    if (done >= beat * beatSamples) synth.processEvents(beats[size_t(beat++)].data());
+    const int n = std::min(tick, total - done);
+    synth.render(out.data() + 2 * size_t(done), n, nullptr, false);
+    done += n;
+    if (done == 2 * tick) {
+      for (int v = 0; v < Synth::kVoiceCount; ++v) pass.sounding += synth.voiceChannel(v) >= 0;
+    }
+  }
+  pass.cpu = cpuSeconds() - start;
+  return pass;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
-  const char* wavPath = argc > 2 ? argv[2] : nullptr;
+  const char* wavPath = argc > 2 && argv[2][0] ? argv[2] : nullptr;
+  const int passes = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+  if (!(seconds > 0)) {
+    std::fprintf(stderr, "usage: synth_realtime [seconds > 0] [out.wav] [passes]\n");
+    return 2;
+  }
 
   patch::PatchTableBuilder table;
   for (int c = 0; c < 16; ++c) table.add(densePatch(c));
@@ -112,51 +172,28 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> globals = denseGlobals().bytes();
 
   static Synth synth;
-  synth.init(patches.data(), kRate);
-  synth.setGlobals(globals.data());
-  std::vector<uint8_t> programs;
-  for (int c = 0; c < 16; ++c)
-    programs.push_back(uint8_t(0xC0 + c)), programs.push_back(uint8_t(c));
-  programs.push_back(0xFD);
-  for (int c = 0; c < 16; ++c) {
-    programs.insert(programs.end() - 1,
-                    {uint8_t(0xB0 + c), 7, 40});  // sixteen loud channels sum up
-  }
-  synth.processEvents(programs.data());
-
-  const int total = int(seconds * kRate);
-  const int beatSamples = int(0.5 * kRate);
-  const int tick = 127;  // the song's tick is just under 128 samples
-  std::vector<float> out(2 * size_t(total));
-  int sounding = 0;
-
-  const double start = cpuSeconds();
-  for (int done = 0, beat = 0; done < total;) {
-    if (done >= beat * beatSamples) {
-      const std::vector<uint8_t> e = chordEvents(beat++);
-      synth.processEvents(e.data());
+  std::vector<float> out;
+  double best = 0;
+  uint64_t hash = 0;
+  for (int p = 0; p < passes; ++p) {
+    const Pass pass = renderPass(synth, patches, globals, seconds, out);
+    const uint64_t h = fingerprint(out);
+    if (p > 0 && h != hash) {
+      std::fprintf(stderr, "pass %d played other samples than pass 1\n", p + 1);
+      return 1;
     }
-    const int n = std::min(tick, total - done);
-    synth.render(out.data() + 2 * size_t(done), n, nullptr, false);
-    done += n;
-    if (done == 2 * tick) {
-      for (int v = 0; v < Synth::kVoiceCount; ++v) sounding += synth.voiceChannel(v) >= 0;
-    }
+    hash = h;
+    best = p == 0 ? pass.cpu : std::min(best, pass.cpu);
+    std::printf("pass %d: %.1f s of audio in %.3f s of CPU, %d voices sounding, %.1fx\n", p + 1,
+                seconds, pass.cpu, pass.sounding, seconds / pass.cpu);
   }
-  const double cpu = cpuSeconds() - start;
 
   if (wavPath) writeWav(wavPath, out);
   // A fingerprint of the exact samples, to see that an optimisation changed
   // the speed and nothing else.
-  uint64_t hash = 1469598103934665603ull;
-  for (float v : out) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    hash = (hash ^ bits) * 1099511628211ull;
-  }
   std::printf("sample fingerprint: %016llx\n", static_cast<unsigned long long>(hash));
-  std::printf("rendered %.1f s of audio in %.3f s of CPU, %d voices sounding\n", seconds, cpu,
-              sounding);
-  std::printf("real-time factor: %.1f\n", seconds / cpu);
+  // The fastest pass: the other passes differ only by what else the machine
+  // was doing.
+  std::printf("real-time factor: %.1f\n", seconds / best);
   return 0;
 }
