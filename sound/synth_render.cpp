@@ -184,24 +184,29 @@ void Synth::renderChannels(int n) {
 void Synth::renderMaster(int n) {
   reverb_.render(reverbSend_, mainMix_, n);
   if (globalDelay_.active()) globalDelay_.renderSend(delaySend_, mainMix_, n);
-  masterDc_.render(mainMix_, n, rates_.dcCoefficient);
+  // The DC blocker and both cuts in one loop, so that their recursions and
+  // the two sides' overlap.
+  StereoDcStep dc(masterDc_, rates_.dcCoefficient);
   const bool highCutOn = highCut_ != 1.0f;
-  for (int s = 0; s < 2; ++s) {
-    float lc = lowCutState_[s], hc = highCutState_[s];
-    for (int i = 0; i < n; ++i) {
-      float& x = mainMix_[2 * i + s];
-      const float hp = x - lc;
-      lc += hp * lowCut_;
+  float lc[2] = {lowCutState_[0], lowCutState_[1]}, hc[2] = {highCutState_[0], highCutState_[1]};
+  for (int i = 0; i < n; ++i) {
+    float x[2] = {mainMix_[2 * i], mainMix_[2 * i + 1]};
+    dc(x[0], x[1]);
+    for (int s = 0; s < 2; ++s) {
+      const float hp = x[s] - lc[s];
+      lc[s] += hp * lowCut_;
       if (highCutOn) {
-        hc += (hp - hc) * highCut_;
-        x = hc;
+        hc[s] += (hp - hc[s]) * highCut_;
+        x[s] = hc[s];
       } else {
-        x = hp;
+        x[s] = hp;
       }
     }
-    lowCutState_[s] = lc;
-    highCutState_[s] = hc;
+    mainMix_[2 * i] = x[0];
+    mainMix_[2 * i + 1] = x[1];
   }
+  dc.store(masterDc_);
+  for (int s = 0; s < 2; ++s) lowCutState_[s] = lc[s], highCutState_[s] = hc[s];
   masterCompressor_.render(mainMix_, n, detectorLevels_);
   meters_[kMasterLevels].measure(mainMix_, n);
 }
