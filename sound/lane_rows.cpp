@@ -125,6 +125,68 @@ SYNTH_SHARED_BODY void scatterRowsBody(const LaneRows& rows, float* const* out, 
   }
 }
 
+// One slot's sums for samples i … i + 7 from the transposed lanes r (eight
+// samples per lane; the slot's lanes start at r[first]).
+SYNTH_SHARED_BODY V8 sumSlot(const V8* r, int first, int count) {
+  V8 sum = {};
+  for (int k = 0; k < count; ++k) sum += r[first + k];
+  return sum;
+}
+
+template <bool Wide>
+SYNTH_SHARED_BODY void sumSlotsBody(const LaneRows& left, const LaneRows& right, const int* count,
+                                    float* const* out, int slots, int n) {
+  int i = 0;
+  if (Wide) {
+    for (; i + 8 <= n; i += 8) {
+      for (int s = 0; s < slots; s += 2) {
+        if (!out[s] && !out[s + 1]) continue;
+        V8 l[8], r[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+          std::memcpy(&l[k], left.row[i + k].v + 4 * s, 32);
+          std::memcpy(&r[k], right.row[i + k].v + 4 * s, 32);
+        }
+        transpose8(l);
+        transpose8(r);
+        for (int half = 0; half < 2; ++half) {
+          float* o = out[s + half];
+          if (!o) continue;
+          const V8 sl = sumSlot(l, 4 * half, count[s + half]);
+          const V8 sr = sumSlot(r, 4 * half, count[s + half]);
+          const V8 low = __builtin_shuffle(sl, sr, M8{0, 8, 1, 9, 4, 12, 5, 13});
+          const V8 high = __builtin_shuffle(sl, sr, M8{2, 10, 3, 11, 6, 14, 7, 15});
+          const V8 a = __builtin_shuffle(low, high, M8{0, 1, 2, 3, 8, 9, 10, 11});
+          const V8 b = __builtin_shuffle(low, high, M8{4, 5, 6, 7, 12, 13, 14, 15});
+          std::memcpy(o + 2 * i, &a, 32);
+          std::memcpy(o + 2 * i + 8, &b, 32);
+        }
+      }
+    }
+  }
+  for (; i < n; ++i) {
+    for (int s = 0; s < slots; ++s) {
+      if (!out[s]) continue;
+      float l = 0.0f, r = 0.0f;
+      for (int k = 0; k < count[s]; ++k) {
+        l += left.row[i].v[4 * s + k];
+        r += right.row[i].v[4 * s + k];
+      }
+      out[s][2 * i] = l;
+      out[s][2 * i + 1] = r;
+    }
+  }
+}
+
+void sumSlotsPlain(const LaneRows& left, const LaneRows& right, const int* count, float* const* out,
+                   int slots, int n) {
+  sumSlotsBody<false>(left, right, count, out, slots, n);
+}
+SYNTH_WIDE_TARGET void sumSlotsWide(const LaneRows& left, const LaneRows& right, const int* count,
+                                    float* const* out, int slots, int n) {
+  sumSlotsBody<true>(left, right, count, out, slots, n);
+}
+
 void gatherRowsPlain(LaneRows& rows, const float* const* in, int lanes, int n) {
   gatherRowsBody<false>(rows, in, lanes, n);
 }
@@ -145,6 +207,15 @@ void gatherRows(LaneRows& rows, const float* const* in, int lanes, int n) {
     gatherRowsWide(rows, in, lanes, n);
   } else {
     gatherRowsPlain(rows, in, lanes, n);
+  }
+}
+
+void sumSlotsInterleaved(const LaneRows& left, const LaneRows& right, const int* count,
+                         float* const* out, int slots, int n) {
+  if (wideVectorsEnabled() && slots % 2 == 0) {
+    sumSlotsWide(left, right, count, out, slots, n);
+  } else {
+    sumSlotsPlain(left, right, count, out, slots, n);
   }
 }
 

@@ -76,6 +76,14 @@ void gatherRows(LaneRows& rows, const float* const* in, int lanes, int n);
 // of four).
 void scatterRows(const LaneRows& rows, float* const* out, int lanes, int n);
 
+// Lanes in slots of four: slot s holds lanes 4s … 4s + 3, the first
+// count[s] of them in use. For every slot with a buffer, out[s] (interleaved
+// stereo, n frames) receives per sample the sum of the slot's lanes of
+// `left` and of `right`, added in lane order onto zero, as adding them one
+// after another into a cleared buffer would.
+void sumSlotsInterleaved(const LaneRows& left, const LaneRows& right, const int* count,
+                         float* const* out, int slots, int n);
+
 // The lanes a body must have valid input for when `used` lanes carry work:
 // whole parts of the widest build.
 inline int coveredLanes(int used) {

@@ -78,9 +78,8 @@ class Synth {
   // ---- control frame and mixing (synth_render.cpp) ----
   void computeFrame();
   void renderChannels(int n);
-  void renderVoices(const int* voices, int count, int n);
-  // The sum of a channel's voices (and the speech on its channel) into its
-  // buffer.
+  bool renderVoices(const int* voices, int count, int n, bool intoChannels);
+  // The sum of a channel's voices into its buffer.
   void mixChannelVoices(int channel, const int* voices, int count, int n);
   void renderMaster(int n);
   void copyOut(float* left, float* right, int offset, int n, bool interleaved, bool mix) const;

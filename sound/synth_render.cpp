@@ -75,8 +75,10 @@ void Synth::computeFrame() {
 // The same steps as Voice::render for a set of voices, each step over all of
 // them before the next, so that the recursions run several voices per loop.
 // Each voice ends with the two sides of what it adds to its channel in its
-// buffers; renderChannels sums them in voice index order.
-void Synth::renderVoices(const int* list, int count, int n) {
+// buffers, for renderChannels to sum in voice index order; or, when
+// `intoChannels` and the voices fit, the sums go straight into the channel
+// buffers (and it returns true).
+bool Synth::renderVoices(const int* list, int count, int n, bool intoChannels) {
   // Oscillator by oscillator across the voices, so that each voice buffer
   // still sums its oscillators in their own order while the noise
   // generators of all voices share one lane loop.
@@ -100,7 +102,16 @@ void Synth::renderVoices(const int* list, int count, int n) {
     const int v = list[k];
     chains[k] = VoiceChainJob{&voices_[v], voiceBuffer_[v], voiceBuffer_[v], secondVoiceBuffer_[v]};
   }
+  if (intoChannels) {
+    int channels[kVoiceCount];
+    float* buffers[kChannelCount];
+    for (int k = 0; k < count; ++k) channels[k] = voiceChannel_[list[k]];
+    for (int c = 0; c < kChannelCount; ++c) buffers[c] = channelBuffers_[c];
+    if (renderVoiceChainsToChannels(chains, channels, count, n, rates_.dcCoefficient, buffers))
+      return true;
+  }
   renderVoiceChains(chains, count, n, rates_.dcCoefficient);
+  return false;
 }
 
 namespace {
@@ -122,7 +133,6 @@ void Synth::mixChannelVoices(int c, const int* list, int count, int n) {
   for (int k = 0; k < count; ++k)
     left[k] = voiceBuffer_[list[k]], right[k] = secondVoiceBuffer_[list[k]];
   sumVoiceOutputs(buffer, left, right, count, n);
-  if (c == kSpeechChannel) speech_.render(buffer, n);
 }
 
 void Synth::renderChannels(int n) {
@@ -141,7 +151,11 @@ void Synth::renderChannels(int n) {
       early[earlyCount++] = v;
     }
   }
-  renderVoices(early, earlyCount, n);
+  int lateVoices = 0;
+  for (int c = 0; c < kChannelCount; ++c) lateVoices += lateCount[c];
+  // Without voices that wait for the aux buses, every channel's voices are
+  // in the early set, and their sums can come straight from it.
+  const bool summed = renderVoices(early, earlyCount, n, lateVoices == 0);
 
   // Without aux traffic into the chains no channel depends on another within
   // the frame: their chains run side by side, and only the sends keep
@@ -160,8 +174,11 @@ void Synth::renderChannels(int n) {
       meters_[c].clear();
       continue;
     }
-    renderVoices(late[c], lateCount[c], n);
-    mixChannelVoices(c, list[c], count[c], n);
+    if (!summed) {
+      renderVoices(late[c], lateCount[c], n, false);
+      mixChannelVoices(c, list[c], count[c], n);
+    }
+    if (c == kSpeechChannel) speech_.render(channelBuffers_[c], n);
     if (!together) {
       channels_[c].process(channelBuffers_[c], n, buses, rates_);
       meters_[c].measure(channelBuffers_[c], n);

@@ -275,7 +275,7 @@ void shapeRows(LaneRows& rows, int n, Voice* const* voices, int lanes) {
   VoiceFilter* filters[kLanes] = {};
   bool anyFilter = false;
   for (int l = 0; l < kLanes; ++l) {
-    const Shaper* sh = l < lanes ? &voices[l]->shaper : nullptr;
+    const Shaper* sh = l < lanes && voices[l] ? &voices[l]->shaper : nullptr;
     const int mode = sh ? sh->mode : kShaperOff;
     st.gain.v[l] = sh ? sh->inputGain : 0.0f;
     st.bias.v[l] = sh ? sh->bias : 0.0f;
@@ -355,6 +355,7 @@ void outputRows(LaneRows& rows, LaneRows& right, int n, Voice* const* voices, in
   }
   runLanes<OutputRows>(lanes, rows, right, n, st);
   for (int l = 0; l < lanes; ++l) {
+    if (!voices[l]) continue;
     voices[l]->dc.x1 = st.px.v[l];
     voices[l]->dc.y1 = st.py.v[l];
     voices[l]->amplitude = st.amp.v[l];
@@ -370,14 +371,24 @@ int ladderKey(const Voice& v) {
   return (isLadder(v.filters[1]) ? 2 : 0) + (isLadder(v.filters[0]) ? 1 : 0);
 }
 
-void runChain(const VoiceChainJob* const* jobs, int lanes, int n, float dcCoefficient) {
+// Where the terms go when the voices sit in channel slots (lane_rows.h):
+// the slots' channel buffers, with count[s] voices in slot s.
+struct SlotSums {
+  float* buffers[kLanes / 4];
+  int count[kLanes / 4];
+};
+
+// jobs[l] may be null: a lane without a voice. With `sums`, the terms add up
+// into the slots' channel buffers instead of going to the jobs' own.
+void runChain(const VoiceChainJob* const* jobs, int lanes, int n, float dcCoefficient,
+              const SlotSums* sums) {
   Voice* voices[kLanes];
   const float* in[kLanes];
   VoiceFilter* first[kLanes] = {};
   VoiceFilter* second[kLanes] = {};
   RoutingLanes routing;
   for (int l = 0; l < kLanes; ++l) {
-    Voice* v = l < lanes ? jobs[l]->voice : nullptr;
+    Voice* v = l < lanes && jobs[l] ? jobs[l]->voice : nullptr;
     voices[l] = v;
     in[l] = v ? jobs[l]->in : kSilentRow;
     const int r = v ? v->routing : kRouteSingle;
@@ -406,12 +417,16 @@ void runChain(const VoiceChainJob* const* jobs, int lanes, int n, float dcCoeffi
   runLanes<MixRows>(lanes, b, a, n, routing);
   shapeRows(a, n, voices, lanes);
   outputRows(a, b, n, voices, lanes, dcCoefficient);
+  if (sums) {
+    sumSlotsInterleaved(a, b, sums->count, sums->buffers, kLanes / 4, n);
+    return;
+  }
   float* left[kLanes];
   float* right[kLanes];
   float discard[kMaxFrameSize];
   for (int l = 0; l < kLanes; ++l) {
-    left[l] = l < lanes ? jobs[l]->left : discard;
-    right[l] = l < lanes ? jobs[l]->right : discard;
+    left[l] = l < lanes && jobs[l] ? jobs[l]->left : discard;
+    right[l] = l < lanes && jobs[l] ? jobs[l]->right : discard;
   }
   const int written = (lanes + 3) / 4 * 4;
   scatterRows(a, left, written, n);
@@ -430,7 +445,38 @@ void renderVoiceChains(const VoiceChainJob* jobs, int count, int n, float dcCoef
     }
   }
   for (int first = 0; first < count; first += kLanes)
-    runChain(ordered + first, std::min(kLanes, count - first), n, dcCoefficient);
+    runChain(ordered + first, std::min(kLanes, count - first), n, dcCoefficient, nullptr);
+}
+
+bool renderVoiceChainsToChannels(const VoiceChainJob* jobs, const int* channels, int count, int n,
+                                 float dcCoefficient, float* const* channelBuffers) {
+  constexpr int kSlots = kLanes / 4;
+  int voices[kSlots] = {}, key[kSlots] = {};
+  for (int j = 0; j < count; ++j) {
+    const int c = channels[j];
+    if (c < 0 || c >= kSlots || voices[c] == 4) return false;
+    if (voices[c]++ == 0) key[c] = ladderKey(*jobs[j].voice);
+  }
+  // Channel slots in ladder-key order, as renderVoiceChains orders voices.
+  int slotOf[kSlots];
+  SlotSums sums{};
+  int slots = 0;
+  for (int k = 0; k < 4; ++k) {
+    for (int c = 0; c < kSlots; ++c) {
+      if (voices[c] == 0 || key[c] != k) continue;
+      slotOf[c] = slots;
+      sums.buffers[slots] = channelBuffers[c];
+      sums.count[slots++] = voices[c];
+    }
+  }
+  const VoiceChainJob* lanes[kLanes] = {};
+  int placed[kSlots] = {};
+  for (int j = 0; j < count; ++j) {
+    const int c = channels[j];
+    lanes[4 * slotOf[c] + placed[c]++] = &jobs[j];
+  }
+  runChain(lanes, 4 * slots, n, dcCoefficient, &sums);
+  return true;
 }
 
 }  // namespace synth

@@ -24,4 +24,14 @@ struct VoiceChainJob {
 constexpr int kMaxChainVoices = 64;
 void renderVoiceChains(const VoiceChainJob* jobs, int count, int n, float dcCoefficient);
 
+// The same for the voices of up to sixteen channels, jobs in voice order
+// with channels[j] the channel of job j, but the terms are summed straight
+// into each channel's interleaved buffer (replacing what it held) in voice
+// order, as Voice::addTo one voice after another into a cleared buffer
+// would; the jobs' own buffers are not written. Only where every channel has
+// at most four of the voices; otherwise nothing happens and it returns
+// false. Buffers of channels without voices are not touched.
+bool renderVoiceChainsToChannels(const VoiceChainJob* jobs, const int* channels, int count, int n,
+                                 float dcCoefficient, float* const* channelBuffers);
+
 }  // namespace synth

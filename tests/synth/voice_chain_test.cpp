@@ -124,4 +124,51 @@ TEST(VoiceChain, MatchesTheScalarVoiceRenderWithOneStateVariableMode) {
   expectChainMatchesScalar(voices, 128);
 }
 
+// Straight into channel buffers: voices of up to four per channel in channel
+// slots, every mode mixed; each channel's buffer is what adding its voices
+// one after another into a cleared buffer gives. A fifth voice on one
+// channel leaves everything untouched.
+TEST(VoiceChain, SumsIntoChannelBuffersAsOneVoiceAfterAnother) {
+  for (bool wide : {true, false}) {
+    const bool previous = synth::setWideVectorsEnabled(wide);
+    for (int n : {77, 128}) {
+      const int count = 45;
+      std::vector<synth::Voice> lanes = makeVoices(count), single = lanes;
+      std::vector<int> channel(count);
+      for (int k = 0; k < count; ++k) channel[k] = (k * 7 + k / 16) % 16;  // 2-3 each, spread
+      std::vector<std::vector<float>> chained(16, std::vector<float>(2 * n, 9.0f));
+      for (int frame = 0; frame < 3; ++frame) {
+        std::vector<std::vector<float>> reference(16, std::vector<float>(2 * n, 0.0f));
+        std::vector<std::vector<float>> in(count);
+        std::vector<synth::VoiceChainJob> jobs(count);
+        for (int k = 0; k < count; ++k) {
+          in[k] = oscillatorSum(k, frame, n);
+          std::vector<float> buffer = in[k], second(n);
+          const synth::VoiceBuffers b{buffer.data(), second.data(), nullptr, nullptr};
+          single[k].renderAfterOscillators(reference[channel[k]].data(), n, b, kRates);
+          jobs[k] = {&lanes[k], in[k].data(), nullptr, nullptr};
+        }
+        std::vector<float*> buffers(16);
+        for (int c = 0; c < 16; ++c) buffers[c] = chained[c].data();
+        ASSERT_TRUE(synth::renderVoiceChainsToChannels(jobs.data(), channel.data(), count, n,
+                                                       kRates.dcCoefficient, buffers.data()));
+        for (int c = 0; c < 16; ++c) {
+          ASSERT_EQ(0, std::memcmp(chained[c].data(), reference[c].data(), sizeof(float) * 2 * n))
+              << "channel " << c << ", n " << n << ", frame " << frame << ", wide " << wide;
+        }
+        for (int k = 0; k < count; ++k) ASSERT_TRUE(sameState(lanes[k], single[k])) << k;
+      }
+      std::vector<int> crowded(5, 3);
+      std::vector<synth::VoiceChainJob> five(
+          5, synth::VoiceChainJob{&lanes[0], chained[0].data(), nullptr, nullptr});
+      std::vector<float*> buffers(16, nullptr);
+      const synth::Voice before = lanes[0];
+      EXPECT_FALSE(synth::renderVoiceChainsToChannels(five.data(), crowded.data(), 5, n,
+                                                      kRates.dcCoefficient, buffers.data()));
+      EXPECT_TRUE(sameState(lanes[0], before));
+    }
+    synth::setWideVectorsEnabled(previous);
+  }
+}
+
 }  // namespace
