@@ -39,6 +39,17 @@ struct LaneRows {
 // What spare lanes read: silence as long as the longest interleaved frame.
 extern const float kSilentRow[2 * kMaxFrameSize];
 
+// A lane range [begin, end); empty when begin == end.
+struct LaneRange {
+  int begin = 0, end = 0;
+
+  void add(int lane) {
+    if (begin == end) begin = lane;
+    end = lane + 1;
+  }
+  bool empty() const { return begin == end; }
+};
+
 typedef float V4 __attribute__((vector_size(16)));
 typedef float V8 __attribute__((vector_size(32)));
 typedef int32_t M4 __attribute__((vector_size(16)));

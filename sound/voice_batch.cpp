@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "sound/lane_rows.h"
+#include "sound/noise_lanes.h"
 
 // For the whole unit: the compiler reports the instantiations at its end.
 #pragma GCC diagnostic ignored "-Wpsabi"  // see lane_rows.h
@@ -32,69 +33,18 @@ struct Group {
 
 // ---- noise generators ----
 
-struct NoiseLanes {
-  LaneWords seed, ring;
-  LaneFloats f, d, g, low, band;
-};
-
-struct NoiseBody {
-  template <typename V, int P>
-  SYNTH_SHARED_BODY static void run(LaneRows& rows, int& n, NoiseLanes& st) {
-    typedef typename LaneInts<V>::U U;
-    typedef typename LaneInts<V>::I I;
-    U seed[P];
-    V low[P], band[P];
-    for (int h = 0; h < P; ++h) {
-      seed[h] = part<U>(st.seed, h);
-      low[h] = part<V>(st.low, h), band[h] = part<V>(st.band, h);
-    }
-    for (int i = 0; i < n; ++i) {
-      for (int h = 0; h < P; ++h) {
-        const V f = part<V>(st.f, h), d = part<V>(st.d, h);
-        seed[h] = seed[h] * 0x0BB38435u + 0x3619636Bu;
-        const V r = (V)((seed[h] >> 9) | 0x40000000u) - 3.0f;
-        low[h] += band[h] * f;
-        const V high = r - band[h] * d - low[h];
-        band[h] += high * f;
-        const V y = part<V>(st.g, h) * (band[h] + d * (high + low[h]));
-        const V b = part<V>(rows.row[i], h);
-        setPart(rows.row[i], h, part<I>(st.ring, h) ? b * y : b + y);
-      }
-    }
-    for (int h = 0; h < P; ++h) {
-      setPart(st.seed, h, seed[h]);
-      setPart(st.low, h, low[h]), setPart(st.band, h, band[h]);
-    }
-  }
-};
-
 void noiseGroup(const NoiseJob* jobs, int used, int n) {
   float discard[kMaxFrameSize];
   const Group g(
       jobs, used, [](const NoiseJob& j) { return j.buffer; },
       [](const NoiseJob& j) { return j.buffer; }, discard);
-  NoiseLanes st;
-  for (int l = 0; l < kLanes; ++l) {
-    const Oscillator& o = *jobs[l < used ? l : 0].oscillator;
-    st.seed.v[l] = o.seed;
-    st.ring.v[l] = (o.ring & 1) ? ~0u : 0u;
-    st.f.v[l] = o.noiseCutoff;
-    st.d.v[l] = o.noiseDamping;
-    st.g.v[l] = o.gain;
-    st.low.v[l] = o.noiseLow;
-    st.band.v[l] = o.noiseBand;
-  }
+  NoiseLanes st{};
+  for (int l = 0; l < used; ++l) st.load(l, *jobs[l].oscillator);
   LaneRows rows;
   gatherRows(rows, g.in, g.covered, n);
-  runLanes<NoiseBody>(used, rows, n, st);
+  noiseRows(rows, n, st);
   scatterRows(rows, g.out, (used + 3) / 4 * 4, n);
-  for (int l = 0; l < used; ++l) {
-    Oscillator& o = *jobs[l].oscillator;
-    o.seed = st.seed.v[l];
-    o.noiseLow = st.low.v[l];
-    o.noiseBand = st.band.v[l];
-    o.phase += uint32_t(n) * o.increment;  // noise keeps the phase running
-  }
+  for (int l = 0; l < used; ++l) st.store(l, *jobs[l].oscillator, n);
 }
 
 // Calls group(first, used) over lane groups of at most kLanes jobs, sized

@@ -22,17 +22,6 @@ namespace {
 constexpr uint32_t kOn = ~0u;
 static_assert(kMaxChainVoices <= kLanes, "one chain holds every voice");
 
-// A lane range [begin, end); empty when begin == end.
-struct LaneRange {
-  int begin = 0, end = 0;
-
-  void add(int lane) {
-    if (begin == end) begin = lane, end = lane + 1;
-    end = lane + 1;
-  }
-  bool empty() const { return begin == end; }
-};
-
 // ---- filters ----
 
 // One voice filter per lane, or none (a lane that keeps its input).
