@@ -7,8 +7,7 @@
 namespace synth {
 
 void Envelope::set(const float* p) {
-  const float inputs[6] = {p[0], p[1], p[2], p[3], p[4], p[5]};
-  if (setMemo.repeats(inputs)) return;
+  if (setMemo.repeats([p](int i) { return p[i]; })) return;
   attackStep = attackCurve(7.0f - 0.09375f * p[0], exp2Curve);
   decayFactor = 1.0f - decayCurve(-11.0f * p[1] / 128.0f, exp2Curve);
   sustainLevel = p[2];

@@ -12,8 +12,7 @@ void Lfo::init(uint32_t randomSeed) {
 }
 
 void Lfo::set(const float* p) {
-  const float inputs[7] = {p[0], p[1], p[2], p[3], p[4], p[5], p[6]};
-  if (setMemo.repeats(inputs)) return;
+  if (setMemo.repeats([p](int i) { return p[i]; })) return;
   mode = roundToInt(p[0]);
   keySync = roundToInt(p[1]);
   envelopeMode = roundToInt(p[2]);

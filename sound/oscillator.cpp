@@ -141,9 +141,10 @@ void Oscillator::reset(int index) {
 }
 
 void Oscillator::set(const float* p, const RateConstants& k) {
-  const float inputs[9] = {p[0],      p[1], p[2], p[3], p[4], p[5], note, k.noteIncrementBase,
-                           k.srFactor};
-  if (setMemo.repeats(inputs)) return;
+  const auto input = [&](int i) {
+    return i < 6 ? p[i] : i == 6 ? note : i == 7 ? k.noteIncrementBase : k.srFactor;
+  };
+  if (setMemo.repeats(input)) return;
   mode = roundToInt(p[0]);
   ring = roundToInt(p[1]);
   pitch = (p[2] - 64.0f) + (p[3] - 64.0f) / 128.0f;

@@ -79,23 +79,6 @@ struct CurveMemo {
   }
 };
 
-// The inputs of a module's last set, kept bit for bit: a set computes its
-// coefficients from its inputs alone, so when they repeat (as most do from
-// one control frame to the next) the coefficients are already in place.
-template <int N>
-struct SetMemo {
-  float inputs[N];
-  bool valid = false;
-
-  // True when `now` equals the last inputs; otherwise keeps `now`.
-  bool repeats(const float (&now)[N]) {
-    if (valid && std::memcmp(inputs, now, sizeof inputs) == 0) return true;
-    std::memcpy(inputs, now, sizeof inputs);
-    valid = true;
-    return false;
-  }
-};
-
 inline float exp2Curve(float x) {
   return std::exp2(x);
 }
@@ -117,6 +100,29 @@ inline float bitsFloat(uint32_t u) {
   std::memcpy(&f, &u, sizeof f);
   return f;
 }
+
+// The inputs of a module's last set, kept bit for bit: a set computes its
+// coefficients from its inputs alone, so when they repeat (as most do from
+// one control frame to the next) the coefficients are already in place.
+// The inputs are read where they are (input(i) for i < N) rather than
+// copied together first: a block compare right after the copy's stores
+// would stall on them.
+template <int N>
+struct SetMemo {
+  uint32_t inputs[N];
+  bool valid = false;
+
+  // True when the inputs equal the last ones; otherwise keeps them.
+  template <class Input>
+  bool repeats(Input input) {
+    bool same = valid;
+    for (int i = 0; i < N && same; ++i) same = floatBits(input(i)) == inputs[i];
+    if (same) return true;
+    for (int i = 0; i < N; ++i) inputs[i] = floatBits(input(i));
+    valid = true;
+    return false;
+  }
+};
 
 // x / 2^32 from the top 23 bits of x, as the float 1.mantissa minus 1; exact
 // and always below 1.

@@ -9,8 +9,10 @@ void VoiceFilter::reset() {
 }
 
 void VoiceFilter::set(float modeValue, float cutoff, float resonance, const RateConstants& rates) {
-  const float inputs[4] = {modeValue, cutoff, resonance, rates.srFactor};
-  if (setMemo.repeats(inputs)) return;
+  const auto input = [&](int i) {
+    return i == 0 ? modeValue : i == 1 ? cutoff : i == 2 ? resonance : rates.srFactor;
+  };
+  if (setMemo.repeats(input)) return;
   mode = roundToInt(modeValue);
   f = cutoffCurve(cutoff / 128.0f, p10) * rates.srFactor;
   if ((mode & 7) < kFilterLadderLowPass) {
