@@ -123,31 +123,14 @@ void Compressor::run(float* buffer, int n, Before& stage) {
   stage = before;
 }
 
-void Compressor::render(float* buffer, int n, float* /*levels*/) {
-  if (bits & kModeOff) return;
-  NoStage none;
-  switch (bits & 3) {
-    case 0:
-      run<0>(buffer, n, none);
-      break;
-    case 1:
-      run<1>(buffer, n, none);
-      break;
-    case 2:
-      run<2>(buffer, n, none);
-      break;
-    default:
-      run<3>(buffer, n, none);
-      break;
-  }
-}
-
-void Compressor::renderAfter(StereoDcBlocker& dc, float coefficient, float* buffer, int n) {
+template <class Before>
+void Compressor::renderAfterStage(Before& stage, float* buffer, int n) {
   if (bits & kModeOff) {
-    dc.render(buffer, n, coefficient);
+    Before before = stage;
+    for (int i = 0; i < n; ++i) before(buffer[2 * i], buffer[2 * i + 1]);
+    stage = before;
     return;
   }
-  StereoDcStep stage(dc, coefficient);
   switch (bits & 3) {
     case 0:
       run<0>(buffer, n, stage);
@@ -162,6 +145,24 @@ void Compressor::renderAfter(StereoDcBlocker& dc, float coefficient, float* buff
       run<3>(buffer, n, stage);
       break;
   }
+}
+
+template void Compressor::renderAfterStage(DcAndCutsStep<false>&, float*, int);
+template void Compressor::renderAfterStage(DcAndCutsStep<true>&, float*, int);
+
+void Compressor::render(float* buffer, int n, float* /*levels*/) {
+  if (bits & kModeOff) return;
+  NoStage none;
+  renderAfterStage(none, buffer, n);
+}
+
+void Compressor::renderAfter(StereoDcBlocker& dc, float coefficient, float* buffer, int n) {
+  if (bits & kModeOff) {
+    dc.render(buffer, n, coefficient);
+    return;
+  }
+  StereoDcStep stage(dc, coefficient);
+  renderAfterStage(stage, buffer, n);
   stage.store(dc);
 }
 

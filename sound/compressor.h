@@ -48,6 +48,12 @@ struct Compressor {
   // instead of running one block after the other. Same samples as
   // dc.render followed by render.
   void renderAfter(StereoDcBlocker& dc, float coefficient, float* interleaved, int n);
+  // The same with any pre-stage: before(l, r) in place on each sample pair
+  // (alone when the compressor is off). Same samples as running `before`
+  // over the block and then render. Instantiated for the DcAndCutsStep
+  // stages.
+  template <class Before>
+  void renderAfterStage(Before& before, float* interleaved, int n);
 
  private:
   template <uint32_t Mode, class Before>

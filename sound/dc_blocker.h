@@ -68,4 +68,32 @@ struct StereoDcStep {
   }
 };
 
+// The master's DC blocker, then per side a one-pole low cut and, when
+// HighCut, a one-pole high cut, one sample pair at a time: the pre-stage of
+// the master compressor, so that the three recursions of both sides run in
+// the compressor's loop.
+template <bool HighCut>
+struct DcAndCutsStep {
+  StereoDcStep dc;
+  float lowCut, highCut;
+  float lc[2], hc[2];
+
+  void operator()(float& l, float& r) {
+    float x[2] = {l, r};
+    dc(x[0], x[1]);
+    for (int s = 0; s < 2; ++s) {
+      const float hp = x[s] - lc[s];
+      lc[s] += hp * lowCut;
+      if (HighCut) {
+        hc[s] += (hp - hc[s]) * highCut;
+        x[s] = hc[s];
+      } else {
+        x[s] = hp;
+      }
+    }
+    l = x[0];
+    r = x[1];
+  }
+};
+
 }  // namespace synth

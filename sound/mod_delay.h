@@ -42,4 +42,9 @@ struct ModDelay {
   void chorus(float* interleaved, int n, Before& before);
 };
 
+// The leading whole blocks of ModDelay::renderSend in vector registers where
+// the build and the processor have them (mod_delay_lanes.cpp); returns the
+// samples done, none without them.
+int globalDelayBlocks(ModDelay& delay, const float* send, float* mix, int n);
+
 }  // namespace synth

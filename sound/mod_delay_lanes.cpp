@@ -3,7 +3,8 @@
 // the mix run lane-wise; in the plain build the line reads and writes go lane
 // by lane, each lane to its own line, in the scalar code's order per line.
 // The AVX2 build turns blocks of rows around so that eight samples of one
-// lane read and write its line at once wherever that order allows.
+// lane read and write its line at once wherever that order allows; the
+// global delay's send runs through the same blocks, one side to a lane.
 #include <algorithm>
 
 #include "sound/channel_lanes.h"
@@ -28,10 +29,11 @@ struct ChorusLanes {
   float* line[2 * kMaxGroupChannels];
   int lanesUsed;
 
-  ChorusLanes(ChannelState* const* ch, StereoDcBlocker* const* blockers, int used, float c)
+  // `delays` of `used` channels, with the blockers before them.
+  ChorusLanes(ModDelay* const* delays, StereoDcBlocker* const* blockers, int used, float c)
       : dc(blockers, used), lanesUsed(2 * used) {
     using lanes::perSide;
-    auto md = [ch](int k) -> const ModDelay& { return ch[k]->chorus; };
+    auto md = [delays](int k) -> const ModDelay& { return *delays[k]; };
     perSide<C>(dry, used, [&](int k, int) { return md(k).dry; });
     perSide<C>(wet, used, [&](int k, int) { return md(k).wet; });
     perSide<C>(feedback, used, [&](int k, int) { return md(k).feedback; });
@@ -45,14 +47,13 @@ struct ChorusLanes {
     perSide<C>(depth, used, [&](int k, int) { return md(k).depth; });
     perSide<C>(mask, used, [&](int k, int) { return md(k).mask; });
     perSide<C>(writePos, used, [&](int k, int) { return md(k).writePos; });
-    for (int k = 0; k < used; ++k)
-      line[2 * k] = ch[k]->chorus.left, line[2 * k + 1] = ch[k]->chorus.right;
+    for (int k = 0; k < used; ++k) line[2 * k] = md(k).left, line[2 * k + 1] = md(k).right;
   }
 
-  void store(ChannelState* const* ch, int used) const {
+  void store(ModDelay* const* delays, int used) const {
     for (int k = 0; k < used; ++k) {
-      ch[k]->chorus.writePos = writePos[2 * k];
-      ch[k]->chorus.phase = phase[2 * k];
+      delays[k]->writePos = writePos[2 * k];
+      delays[k]->phase = phase[2 * k];
     }
   }
 };
@@ -194,11 +195,11 @@ struct ChorusBlocks {
     uint32_t mask, write;
     U j, j1;
     F weight;
-    float dry, wet, feedback;
+    float feedback;
   };
 
   // All reads before all writes: only where no read reaches a write of the
-  // block.
+  // block. Returns the reads.
   static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY F atOnce(const Taps& t, U whole, F x) {
     F a, b;
     readBlock(t.line, t.mask, whole, t.j, t.j1, a, b);
@@ -209,28 +210,27 @@ struct ChorusBlocks {
     } else {
       for (int r = 0; r < kBlock; ++r) t.line[(t.write + r) & t.mask] = written[r];
     }
-    return x * t.dry + read * t.wet;
+    return read;
   }
 
   static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY F bySample(const Taps& t, F x) {
-    F y;
+    F read;
     for (int r = 0; r < kBlock; ++r) {
       const float a = t.line[t.j[r]];
-      const float read = a + (t.line[t.j1[r]] - a) * t.weight[r];
-      y[r] = x[r] * t.dry + read * t.wet;
-      t.line[(t.write + r) & t.mask] = x[r] + read * t.feedback;
+      read[r] = a + (t.line[t.j1[r]] - a) * t.weight[r];
+      t.line[(t.write + r) & t.mask] = x[r] + read[r] * t.feedback;
     }
-    return y;
+    return read;
   }
 
+  // One lane's block of line reads and writes; returns the reads.
   static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY F block(const ChorusLanes<4>& st, int l, F x,
                                                      Lane& lane, const Sweep& sweep) {
     const U ramp = {0, 1, 2, 3, 4, 5, 6, 7};
     const uint32_t mask = st.mask[l], w = lane.writePos;
     const U back = (st.delay[l] + sweep.whole) & mask;
     const U j = (w + ramp - back) & mask;
-    const Taps taps = {st.line[l], mask,          w, j, (j + 1) & mask, sweep.weight, st.dry[l],
-                       st.wet[l],  st.feedback[l]};
+    const Taps taps = {st.line[l], mask, w, j, (j + 1) & mask, sweep.weight, st.feedback[l]};
     lane.phase += kBlock * st.phaseStep[l];
     lane.writePos = (w + kBlock) & mask;
     // back ∈ [1, kBlock] would read a slot written earlier in the block.
@@ -241,12 +241,17 @@ struct ChorusBlocks {
     return bySample(taps, x);
   }
 
+  static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY void startLanes(const ChorusLanes<4>& st, Lane* lane) {
+    const U ramp = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int l = 0; l < st.lanesUsed; ++l)
+      lane[l] = {st.phase[l], st.writePos[l], ramp * st.phaseStep[l]};
+  }
+
   static SYNTH_WIDE_TARGET SYNTH_SHARED_BODY void run(ChorusLanes<4>& st, Rows<4>& rows,
                                                       const int& n) {
     const int used = st.lanesUsed;
     Lane lane[8];
-    const U ramp = {0, 1, 2, 3, 4, 5, 6, 7};
-    for (int l = 0; l < used; ++l) lane[l] = {st.phase[l], st.writePos[l], ramp * st.phaseStep[l]};
+    startLanes(st, lane);
     lanes::DcLanes<4> dc = st.dc;
     const F c = st.dcCoefficient;
     int i = 0;
@@ -265,7 +270,10 @@ struct ChorusBlocks {
         Chorus<4, Dc>::sweep(lane[l].phase + lane[l].steps, U{} + st.depth[l], sweep[l].whole,
                              sweep[l].weight);
       }
-      for (int l = 0; l < used; ++l) r[l] = (__m256)block(st, l, (F)r[l], lane[l], sweep[l]);
+      for (int l = 0; l < used; ++l) {
+        const F x = (F)r[l], read = block(st, l, x, lane[l], sweep[l]);
+        r[l] = (__m256)(x * st.dry[l] + read * st.wet[l]);
+      }
       transpose8(r);
       for (int k = 0; k < kBlock; ++k) rows.row[i + k] = (F)r[k];
     }
@@ -274,6 +282,46 @@ struct ChorusBlocks {
     Chorus<4, Dc>::runFrom(st, rows, i, n);
   }
 };
+
+// The global delay's send, eight samples of one side at a time as in the
+// chorus blocks, its two sides in lanes 0 and 1; the samples after the last
+// whole block are left to the caller. Returns the samples done.
+SYNTH_WIDE_TARGET int sendBlocks(ModDelay& md, const float* send, float* mix, int n) {
+  typedef ChorusBlocks<false> B;
+  typedef Vec<4>::F F;
+  ModDelay* one[1] = {&md};
+  StereoDcBlocker unused;
+  StereoDcBlocker* noBlocker[1] = {&unused};
+  const ChorusLanes<4> st(one, noBlocker, 1, 0.0f);
+  B::Lane lane[2];
+  B::startLanes(st, lane);
+  const F wet = F{} + md.wet;
+  int i = 0;
+  for (; i + B::kBlock <= n; i += B::kBlock) {
+    F x;
+    std::memcpy(&x, send + i, sizeof x);
+    x = x + kEpsilon;
+    __m256 out[2];
+    for (int l = 0; l < 2; ++l) {
+      B::Sweep sweep;
+      Chorus<4, false>::sweep(lane[l].phase + lane[l].steps, Vec<4>::U{} + md.depth, sweep.whole,
+                              sweep.weight);
+      out[l] = (__m256)(B::block(st, l, x, lane[l], sweep) * wet);
+    }
+    // The unpacks pair the sides of frames 0, 1, 4, 5 and of 2, 3, 6, 7; the
+    // half swaps put the pairs in frame order.
+    const __m256 low = _mm256_unpacklo_ps(out[0], out[1]),
+                 high = _mm256_unpackhi_ps(out[0], out[1]);
+    float* at = mix + 2 * i;
+    const __m256 first = _mm256_permute2f128_ps(low, high, 0x20);
+    const __m256 second = _mm256_permute2f128_ps(low, high, 0x31);
+    _mm256_storeu_ps(at, _mm256_add_ps(_mm256_loadu_ps(at), first));
+    _mm256_storeu_ps(at + 8, _mm256_add_ps(_mm256_loadu_ps(at + 8), second));
+  }
+  md.writePos = lane[0].writePos;
+  md.phase = lane[0].phase;
+  return i;
+}
 
 template <bool Dc>
 void chorusRows(ChorusLanes<4>& st, Rows<4>& rows, int n) {
@@ -297,17 +345,18 @@ template <int C>
 void chorusGroup(ChannelState* const* ch, float* const* buffers, int used, int n, bool shaperDc,
                  float dcCoefficient) {
   StereoDcBlocker* blockers[kMaxGroupChannels];
-  for (int k = 0; k < used; ++k) blockers[k] = &ch[k]->shaperDc;
+  ModDelay* delays[kMaxGroupChannels];
+  for (int k = 0; k < used; ++k) blockers[k] = &ch[k]->shaperDc, delays[k] = &ch[k]->chorus;
   Rows<C> rows;
   lanes::gatherRows(rows, buffers, used, n);
-  ChorusLanes<C> st(ch, blockers, used, dcCoefficient);
+  ChorusLanes<C> st(delays, blockers, used, dcCoefficient);
   if (shaperDc) {
     chorusRows<true>(st, rows, n);
     st.dc.store(blockers, used);
   } else {
     chorusRows<false>(st, rows, n);
   }
-  st.store(ch, used);
+  st.store(delays, used);
   lanes::scatterRows(rows, buffers, used, n);
 }
 
@@ -316,6 +365,14 @@ void chorusGroup(ChannelState* const* ch, float* const* buffers, int used, int n
 void chorusLanes(ChannelState* const* channels, float* const* buffers, int used, int n,
                  bool shaperDc, float dcCoefficient) {
   chorusGroup<kMaxGroupChannels>(channels, buffers, used, n, shaperDc, dcCoefficient);
+}
+
+int globalDelayBlocks(ModDelay& delay, const float* send, float* mix, int n) {
+#if SYNTH_HAVE_WIDE_VECTORS
+  if (wideVectorsEnabled()) return sendBlocks(delay, send, mix, n);
+#endif
+  (void)delay, (void)send, (void)mix, (void)n;
+  return 0;
 }
 
 }  // namespace synth

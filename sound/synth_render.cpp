@@ -201,29 +201,20 @@ void Synth::renderChannels(int n) {
 void Synth::renderMaster(int n) {
   reverb_.render(reverbSend_, mainMix_, n);
   if (globalDelay_.active()) globalDelay_.renderSend(delaySend_, mainMix_, n);
-  // The DC blocker and both cuts in one loop, so that their recursions and
-  // the two sides' overlap.
-  StereoDcStep dc(masterDc_, rates_.dcCoefficient);
-  const bool highCutOn = highCut_ != 1.0f;
-  float lc[2] = {lowCutState_[0], lowCutState_[1]}, hc[2] = {highCutState_[0], highCutState_[1]};
-  for (int i = 0; i < n; ++i) {
-    float x[2] = {mainMix_[2 * i], mainMix_[2 * i + 1]};
-    dc(x[0], x[1]);
-    for (int s = 0; s < 2; ++s) {
-      const float hp = x[s] - lc[s];
-      lc[s] += hp * lowCut_;
-      if (highCutOn) {
-        hc[s] += (hp - hc[s]) * highCut_;
-        x[s] = hc[s];
-      } else {
-        x[s] = hp;
-      }
-    }
-    mainMix_[2 * i] = x[0];
-    mainMix_[2 * i + 1] = x[1];
+  // The DC blocker and both cuts run as the compressor's pre-stage, so that
+  // their recursions, the two sides' and the compressor's overlap in one loop.
+  auto cutAndCompress = [this, n](auto cuts) {
+    masterCompressor_.renderAfterStage(cuts, mainMix_, n);
+    cuts.dc.store(masterDc_);
+    for (int s = 0; s < 2; ++s) lowCutState_[s] = cuts.lc[s], highCutState_[s] = cuts.hc[s];
+  };
+  const StereoDcStep dc(masterDc_, rates_.dcCoefficient);
+  const float* lc = lowCutState_;
+  const float* hc = highCutState_;
+  if (highCut_ != 1.0f) {
+    cutAndCompress(DcAndCutsStep<true>{dc, lowCut_, highCut_, {lc[0], lc[1]}, {hc[0], hc[1]}});
+  } else {
+    cutAndCompress(DcAndCutsStep<false>{dc, lowCut_, highCut_, {lc[0], lc[1]}, {hc[0], hc[1]}});
   }
-  dc.store(masterDc_);
-  for (int s = 0; s < 2; ++s) lowCutState_[s] = lc[s], highCutState_[s] = hc[s];
-  masterCompressor_.render(mainMix_, n, detectorLevels_);
   meters_[kMasterLevels].measure(mainMix_, n);
 }

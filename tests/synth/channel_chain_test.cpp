@@ -175,6 +175,75 @@ TEST(ChannelChain, FusedDcAndChorusMatchTheBlockPasses) {
   }
 }
 
+// The master's DC blocker and cuts as a pass of their own over the block.
+struct MasterCuts {
+  synth::StereoDcBlocker dc;
+  float lowCut, highCut;
+  float lc[2] = {0, 0}, hc[2] = {0, 0};
+
+  void render(float* mix, int n) {
+    dc.render(mix, n, 0.99f);
+    for (int s = 0; s < 2; ++s) {
+      for (int i = 0; i < n; ++i) {
+        const float hp = mix[2 * i + s] - lc[s];
+        lc[s] += hp * lowCut;
+        if (highCut != 1.0f) {
+          hc[s] += (hp - hc[s]) * highCut;
+          mix[2 * i + s] = hc[s];
+        } else {
+          mix[2 * i + s] = hp;
+        }
+      }
+    }
+  }
+};
+
+// The master compressor with the DC blocker and cuts in its loop, against
+// the cuts' pass followed by the compressor's, with the high cut on and
+// bypassed and the compressor on and off.
+TEST(ChannelChain, MasterCutsInTheCompressorLoopMatchTheBlockPasses) {
+  auto fused = std::make_unique<synth::Compressor>();
+  auto plain = std::make_unique<synth::Compressor>();
+  for (float mode : {0.0f, 1.0f, 2.0f}) {
+    for (float stereo : {0.0f, 1.0f}) {
+      for (float highCut : {1.0f, 0.6f}) {
+        fused->init();
+        plain->init();
+        const float p[9] = {mode, stereo, 1, 3, 60, 100, 20, 80, 64};
+        fused->set(p);
+        plain->set(p);
+        MasterCuts cuts{{}, 0.002f, highCut};
+        synth::StereoDcBlocker fusedDc;
+        fusedDc.reset();
+        cuts.dc.reset();
+        float lc[2] = {0, 0}, hc[2] = {0, 0};
+        int seed = 5;
+        for (int n : {1, 128, 33, 200}) {
+          std::vector<float> a = testSignal(n, seed++), b = a;
+          auto run = [&](auto step) {
+            fused->renderAfterStage(step, a.data(), n);
+            step.dc.store(fusedDc);
+            for (int s = 0; s < 2; ++s) lc[s] = step.lc[s], hc[s] = step.hc[s];
+          };
+          const synth::StereoDcStep dc(fusedDc, 0.99f);
+          if (highCut != 1.0f) {
+            run(synth::DcAndCutsStep<true>{dc, 0.002f, highCut, {lc[0], lc[1]}, {hc[0], hc[1]}});
+          } else {
+            run(synth::DcAndCutsStep<false>{dc, 0.002f, highCut, {lc[0], lc[1]}, {hc[0], hc[1]}});
+          }
+          cuts.render(b.data(), n);
+          referenceCompress(*plain, b.data(), n);
+          for (int i = 0; i < 2 * n; ++i)
+            ASSERT_EQ(a[i], b[i]) << "mode " << mode << " high cut " << highCut << " at " << i;
+        }
+        EXPECT_EQ(fusedDc.side[1].y1, cuts.dc.side[1].y1);
+        EXPECT_EQ(lc[0], cuts.lc[0]);
+        EXPECT_EQ(hc[1], cuts.hc[1]);
+      }
+    }
+  }
+}
+
 // Both sides in one loop give each side the levels of its own pass.
 TEST(ChannelChain, MeterMatchesOnePassPerSide) {
   synth::LevelMeter meter;

@@ -15,6 +15,7 @@
 #include "sound/float_mode.h"
 #include "sound/mod_delay.h"
 #include "sound/reverb.h"
+#include "sound/wide_vectors.h"
 #include "tests/synth/synth_test_util.h"
 
 using synth::RateConstants;
@@ -60,6 +61,74 @@ TEST(ModDelay, GlobalDelayLengthsScaleBy248AndAmount64Bypasses) {
   const float off[7] = {64, 64, 2, 3, 0, 0, 64};
   d.set(off, kRates);
   EXPECT_FALSE(d.active());
+}
+
+// The global delay send one sample at a time, right side then left.
+void referenceSend(synth::ModDelay& d, const float* send, float* mix, int n) {
+  auto read = [&d](const float* line, uint32_t base, uint32_t phase) {
+    const uint64_t sweep = uint64_t(synth::triangleFromPhase(phase)) * d.depth;
+    const float w = 1.0f - synth::unitFromU32(uint32_t(sweep));
+    const uint32_t j = (base - uint32_t(sweep >> 32)) & d.mask;
+    return line[j] + (line[(j + 1) & d.mask] - line[j]) * w;
+  };
+  for (int i = 0; i < n; ++i) {
+    const float x = send[i] + synth::kEpsilon;
+    const float vr = read(d.right, d.writePos - d.rightDelay - 1, d.phase + d.phaseOffset);
+    mix[2 * i + 1] += vr * d.wet;
+    d.right[d.writePos] = x + vr * d.feedback;
+    const float vl = read(d.left, d.writePos - d.leftDelay, d.phase);
+    mix[2 * i] += vl * d.wet;
+    d.left[d.writePos] = x + vl * d.feedback;
+    d.phase += d.phaseStep;
+    d.writePos = (d.writePos + 1) & d.mask;
+  }
+}
+
+// The send in blocks of eight samples per side against the sample loop, bit
+// for bit, with the vector blocks on and off: lengths whose reads reach this
+// very block's writes (0, 0.02 = 5 samples) or not, sweeps slow enough for
+// the blocks' two loads and fast enough to need gathers, writes and reads
+// across the line's end, and run lengths that leave a few samples over.
+TEST(ModDelay, GlobalDelayBlocksMatchTheSampleLoop) {
+  struct Case {
+    float params[7];  // amount, feedback, lengths, rate, depth, stereo phase
+    uint32_t writePos;
+  };
+  const Case cases[] = {
+      {{100, 90, 2, 3, 40, 60, 80}, 0},
+      {{30, 20, 0, 0, 60, 0, 64}, 100},
+      {{128, 100, 0.02f, 0.03f, 20, 10, 0}, 32700},
+      {{90, 64, 128, 127, 128, 128, 127}, 32760},
+      {{110, 10, 1, 0.5f, 100, 30, 32}, 32000},
+  };
+  static float lines[4][32768];
+  for (bool wide : {true, false}) {
+    const bool previous = synth::setWideVectorsEnabled(wide);
+    for (const Case& c : cases) {
+      synth::ModDelay blocks, plain;
+      blocks.init(lines[0], lines[1], 32768);
+      plain.init(lines[2], lines[3], 32768);
+      blocks.set(c.params, kRates);
+      plain.set(c.params, kRates);
+      blocks.writePos = plain.writePos = c.writePos;
+      for (int n : {128, 1, 8, 133, 7, 280, 64, 129}) {
+        std::vector<float> send(n), mix(2 * n);
+        for (int i = 0; i < n; ++i) {
+          send[i] = float(std::sin(0.05 * (i + n))) * (i % 50 < 30 ? 1.0f : 0.0f);
+          mix[2 * i] = 0.25f, mix[2 * i + 1] = -0.5f;
+        }
+        std::vector<float> expected = mix;
+        blocks.renderSend(send.data(), mix.data(), n);
+        referenceSend(plain, send.data(), expected.data(), n);
+        for (int i = 0; i < 2 * n; ++i)
+          ASSERT_EQ(mix[i], expected[i]) << "lengths " << c.params[2] << " n " << n << " at " << i;
+      }
+      EXPECT_EQ(blocks.writePos, plain.writePos);
+      EXPECT_EQ(blocks.phase, plain.phase);
+      EXPECT_TRUE(std::equal(lines[0], lines[0] + 2 * 32768, lines[2]));
+    }
+    synth::setWideVectorsEnabled(previous);
+  }
 }
 
 std::vector<float> compressorParams(float mode, float stereo, float lookAhead, float threshold,
