@@ -7,6 +7,10 @@
 
 #include "sound/wide_vectors.h"
 
+// For the whole unit: the compiler reports the vector ABI note at the
+// instantiations, which are all inlined into their loops.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace synth {
 
 void Shaper::reset() {
@@ -59,30 +63,22 @@ inline float crush(float x, float scale, int32_t step, uint32_t mask) {
   return static_cast<float>(k) / 32768.0f;
 }
 
-// atanApprox W samples at a time, with the same operations per lane.
-template <int W>
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+
+// atanApprox a vector F of samples at a time (I: its int32 vector), with the
+// same operations per lane.
+template <typename F, typename I>
 SYNTH_SHARED_BODY void overdriveLanes(const float* in, float* out, int count, float gain,
                                       float bias, float outGain) {
-  typedef float F __attribute__((vector_size(4 * W)));
-  typedef int32_t I __attribute__((vector_size(4 * W)));
+  constexpr int W = int(sizeof(F) / sizeof(float));
   int i = 0;
   for (; i + W <= count; i += W) {
     F x;
     std::memcpy(&x, in + i, sizeof x);
-    const F v = x * gain + bias;
-    I bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    const I magnitudeBits = bits & 0x7FFFFFFF;
-    F a;
-    std::memcpy(&a, &magnitudeBits, sizeof a);
-    const F a2 = a * a;
-    const I inner = ((magnitudeBits >> 23) & 0xFF) == 127;
-    const F num = inner ? a * (-a2 - 0.431597974f) : a * (0.43157974f * a2 + 1.0f);
-    const F den = inner ? a2 * (a2 + 0.76443945f) + 0.05831938f
-                        : a2 * (0.05831938f * a2 + 0.76443945f) + 1.0f;
-    const F offset = inner ? F{} + kHalfPi : F{};
-    const F s = v < 0.0f ? F{} - 1.0f : F{} + 1.0f;
-    const F y = s * (offset + num / den) * outGain;
+    const F y = atanApproxLanes<F, I>(x * gain + bias) * outGain;
     std::memcpy(out + i, &y, sizeof y);
   }
   for (; i < count; ++i) out[i] = atanApprox(in[i] * gain + bias) * outGain;
@@ -90,11 +86,11 @@ SYNTH_SHARED_BODY void overdriveLanes(const float* in, float* out, int count, fl
 
 // Four lanes fill an SSE register, eight an AVX2 one.
 void overdrivePlain(const float* in, float* out, int count, float gain, float bias, float outGain) {
-  overdriveLanes<4>(in, out, count, gain, bias, outGain);
+  overdriveLanes<F4, I4>(in, out, count, gain, bias, outGain);
 }
 SYNTH_WIDE_TARGET void overdriveWide(const float* in, float* out, int count, float gain, float bias,
                                      float outGain) {
-  overdriveLanes<8>(in, out, count, gain, bias, outGain);
+  overdriveLanes<F8, I8>(in, out, count, gain, bias, outGain);
 }
 void overdrive(const float* in, float* out, int count, float gain, float bias, float outGain) {
   if (wideVectorsEnabled()) {

@@ -171,4 +171,28 @@ inline float atanApprox(float v) {
   return s * (offset + num / den);
 }
 
+// atanApprox on every lane of a float vector V (I: the int32 vector of its
+// width), with the same operations per lane. Inlined into vector loops
+// only, so no vector travels by value between functions built for
+// different targets.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <typename V, typename I>
+inline __attribute__((always_inline)) V atanApproxLanes(const V& v) {
+  I bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const I magnitudeBits = bits & 0x7FFFFFFF;
+  V a;
+  std::memcpy(&a, &magnitudeBits, sizeof a);
+  const V a2 = a * a;
+  const I inner = ((magnitudeBits >> 23) & 0xFF) == 127;
+  const V num = inner ? a * (-a2 - 0.431597974f) : a * (0.43157974f * a2 + 1.0f);
+  const V den =
+      inner ? a2 * (a2 + 0.76443945f) + 0.05831938f : a2 * (0.05831938f * a2 + 0.76443945f) + 1.0f;
+  const V offset = inner ? V{} + kHalfPi : V{};
+  const V s = v < 0.0f ? V{} - 1.0f : V{} + 1.0f;
+  return s * (offset + num / den);
+}
+#pragma GCC diagnostic pop
+
 }  // namespace synth

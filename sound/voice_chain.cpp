@@ -215,19 +215,7 @@ struct OverdriveRows {
         const int g = first + h;
         const V x = part<V>(rows.row[i], g);
         const V v = x * part<V>(st.gain, g) + part<V>(st.bias, g);
-        I bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        const I magnitudeBits = bits & 0x7FFFFFFF;
-        V a;
-        std::memcpy(&a, &magnitudeBits, sizeof a);
-        const V a2 = a * a;
-        const I inner = ((magnitudeBits >> 23) & 0xFF) == 127;
-        const V num = inner ? a * (-a2 - 0.431597974f) : a * (0.43157974f * a2 + 1.0f);
-        const V den = inner ? a2 * (a2 + 0.76443945f) + 0.05831938f
-                            : a2 * (0.05831938f * a2 + 0.76443945f) + 1.0f;
-        const V offset = inner ? V{} + kHalfPi : V{};
-        const V s = v < 0.0f ? V{} - 1.0f : V{} + 1.0f;
-        const V y = s * (offset + num / den) * part<V>(st.out, g);
+        const V y = atanApproxLanes<V, I>(v) * part<V>(st.out, g);
         setPart(rows.row[i], g, part<I>(st.overdrive, g) ? y : x);
       }
     }
