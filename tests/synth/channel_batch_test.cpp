@@ -12,6 +12,7 @@
 #include "sound/channel_batch.h"
 #include "sound/patch_layout.h"
 #include "sound/wide_vectors.h"
+#include "synth_test_util.h"
 
 namespace {
 
@@ -98,15 +99,7 @@ bool sameState(const ChannelState& a, const ChannelState& b) {
   return std::memcmp(&a, copy.get(), sizeof a) == 0;
 }
 
-// Sets the dispatch for one scope and restores it after.
-class WideVectors {
- public:
-  explicit WideVectors(bool on) : previous_(synth::setWideVectorsEnabled(on)) {}
-  ~WideVectors() { synth::setWideVectorsEnabled(previous_); }
-
- private:
-  bool previous_;
-};
+using synthtest::WideVectors;
 
 // Runs the channels of `first` (then, from frame 3 on, of `second`) side by
 // side and each through its own runChain, and expects the same samples, end

@@ -103,7 +103,7 @@ TEST(ModDelay, GlobalDelayBlocksMatchTheSampleLoop) {
   };
   static float lines[4][32768];
   for (bool wide : {true, false}) {
-    const bool previous = synth::setWideVectorsEnabled(wide);
+    const synthtest::WideVectors dispatch(wide);
     for (const Case& c : cases) {
       synth::ModDelay blocks, plain;
       blocks.init(lines[0], lines[1], 32768);
@@ -127,7 +127,6 @@ TEST(ModDelay, GlobalDelayBlocksMatchTheSampleLoop) {
       EXPECT_EQ(blocks.phase, plain.phase);
       EXPECT_TRUE(std::equal(lines[0], lines[0] + 2 * 32768, lines[2]));
     }
-    synth::setWideVectorsEnabled(previous);
   }
 }
 

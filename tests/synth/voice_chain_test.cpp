@@ -12,6 +12,7 @@
 #include "sound/voice_batch.h"
 #include "sound/voice_chain.h"
 #include "sound/wide_vectors.h"
+#include "synth_test_util.h"
 
 namespace {
 
@@ -105,11 +106,10 @@ std::vector<synth::Voice> makeVoices(int count) {
 
 TEST(VoiceChain, MatchesTheScalarVoiceRenderWithEveryModeMixed) {
   for (bool wide : {true, false}) {
-    const bool previous = synth::setWideVectorsEnabled(wide);
+    const synthtest::WideVectors dispatch(wide);
     for (int count : {1, 7, 37, 64}) {
       for (int n : {77, 128, 280}) expectChainMatchesScalar(makeVoices(count), n);
     }
-    synth::setWideVectorsEnabled(previous);
   }
 }
 
@@ -130,7 +130,7 @@ TEST(VoiceChain, MatchesTheScalarVoiceRenderWithOneStateVariableMode) {
 // channel leaves everything untouched.
 TEST(VoiceChain, SumsIntoChannelBuffersAsOneVoiceAfterAnother) {
   for (bool wide : {true, false}) {
-    const bool previous = synth::setWideVectorsEnabled(wide);
+    const synthtest::WideVectors dispatch(wide);
     for (int n : {77, 128}) {
       const int count = 45;
       std::vector<synth::Voice> lanes = makeVoices(count), single = lanes;
@@ -167,7 +167,6 @@ TEST(VoiceChain, SumsIntoChannelBuffersAsOneVoiceAfterAnother) {
                                                       kRates.dcCoefficient, buffers.data()));
       EXPECT_TRUE(sameState(lanes[0], before));
     }
-    synth::setWideVectorsEnabled(previous);
   }
 }
 

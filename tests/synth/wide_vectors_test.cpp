@@ -17,15 +17,7 @@ namespace {
 
 const RateConstants kRates = RateConstants::forRate(44100);
 
-// Sets the dispatch for one scope and restores it after.
-class WideVectors {
- public:
-  explicit WideVectors(bool on) : previous_(synth::setWideVectorsEnabled(on)) {}
-  ~WideVectors() { synth::setWideVectorsEnabled(previous_); }
-
- private:
-  bool previous_;
-};
+using synthtest::WideVectors;
 
 bool wideAvailable() {
   const WideVectors probe(true);
