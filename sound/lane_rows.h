@@ -1,4 +1,4 @@
-// Sample rows for the lane loops: up to 32 voices (or other independent
+// Sample rows for the lane loops: up to 64 voices (or other independent
 // recursions) side by side, one row per sample and one lane per voice, so
 // that a loop reads and writes whole rows instead of collecting scattered
 // floats per sample.
@@ -80,6 +80,44 @@ SYNTH_SHARED_BODY void setPart(S& x, int h, const V& v) {
   std::memcpy(reinterpret_cast<char*>(&x) + h * sizeof(V), &v, sizeof v);
 }
 
+typedef int32_t M8 __attribute__((vector_size(32)));
+
+// Four lanes by four samples: r[k] holds four values of one lane before and
+// four lanes of one sample after (its own inverse).
+SYNTH_SHARED_BODY void transposeSquare(V4* r) {
+  const V4 t0 = __builtin_shuffle(r[0], r[1], M4{0, 4, 1, 5});
+  const V4 t1 = __builtin_shuffle(r[0], r[1], M4{2, 6, 3, 7});
+  const V4 t2 = __builtin_shuffle(r[2], r[3], M4{0, 4, 1, 5});
+  const V4 t3 = __builtin_shuffle(r[2], r[3], M4{2, 6, 3, 7});
+  r[0] = __builtin_shuffle(t0, t2, M4{0, 1, 4, 5});
+  r[1] = __builtin_shuffle(t0, t2, M4{2, 3, 6, 7});
+  r[2] = __builtin_shuffle(t1, t3, M4{0, 1, 4, 5});
+  r[3] = __builtin_shuffle(t1, t3, M4{2, 3, 6, 7});
+}
+
+// The same eight by eight in AVX2 registers.
+SYNTH_SHARED_BODY void transposeSquare(V8* r) {
+  V8 t[8], u[8];
+#pragma GCC unroll 4
+  for (int k = 0; k < 8; k += 2) {
+    t[k] = __builtin_shuffle(r[k], r[k + 1], M8{0, 8, 1, 9, 4, 12, 5, 13});
+    t[k + 1] = __builtin_shuffle(r[k], r[k + 1], M8{2, 10, 3, 11, 6, 14, 7, 15});
+  }
+#pragma GCC unroll 2
+  for (int k = 0; k < 8; k += 4) {
+#pragma GCC unroll 2
+    for (int j = 0; j < 2; ++j) {
+      u[k + 2 * j] = __builtin_shuffle(t[k + j], t[k + j + 2], M8{0, 1, 8, 9, 4, 5, 12, 13});
+      u[k + 2 * j + 1] = __builtin_shuffle(t[k + j], t[k + j + 2], M8{2, 3, 10, 11, 6, 7, 14, 15});
+    }
+  }
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    r[k] = __builtin_shuffle(u[k], u[k + 4], M8{0, 1, 2, 3, 8, 9, 10, 11});
+    r[k + 4] = __builtin_shuffle(u[k], u[k + 4], M8{4, 5, 6, 7, 12, 13, 14, 15});
+  }
+}
+
 // Lane l of row i becomes in[l][i] for the first `lanes` lanes (a multiple
 // of four; in has that many entries).
 void gatherRows(LaneRows& rows, const float* const* in, int lanes, int n);
@@ -101,23 +139,6 @@ inline int coveredLanes(int used) {
   return (used + 7) / 8 * 8;
 }
 
-// Body::run<V, P>(args...) with the fewest parts P of vector V that cover
-// `used` lanes, in the wide build where the processor has it.
-template <class Body, typename V, int P, class... Args>
-SYNTH_SHARED_BODY void runParts(int parts, Args&... args) {
-  if constexpr (P < kLanes * 4 / int(sizeof(V))) {
-    if (parts > P) return runParts<Body, V, P + 1>(parts, args...);
-  }
-  Body::template run<V, P>(args...);
-}
-template <class Body, class... Args>
-void runPlainLanes(int used, Args&... args) {
-  runParts<Body, V4, 1>((used + 3) / 4, args...);
-}
-template <class Body, class... Args>
-SYNTH_WIDE_TARGET void runWideLanes(int used, Args&... args) {
-  runParts<Body, V8, 1>((used + 7) / 8, args...);
-}
 // Body::run<V, P>(first, args...) over parts first … first + P − 1, the
 // fewest that cover lanes [begin, end) (end > begin).
 template <class Body, typename V, int P, class... Args>
@@ -146,13 +167,18 @@ void runLaneRange(int begin, int end, Args&... args) {
   }
 }
 
+// Body::run<V, P>(args...) over parts 0 … P − 1, the fewest that cover
+// lanes [0, used), in the wide build where the processor has it.
+template <class Body>
+struct FromFirstPart {
+  template <typename V, int P, class... Args>
+  SYNTH_SHARED_BODY static void run(int /*first*/, Args&... args) {
+    Body::template run<V, P>(args...);
+  }
+};
 template <class Body, class... Args>
 void runLanes(int used, Args&... args) {
-  if (wideVectorsEnabled()) {
-    runWideLanes<Body>(used, args...);
-  } else {
-    runPlainLanes<Body>(used, args...);
-  }
+  runLaneRange<FromFirstPart<Body>>(0, used, args...);
 }
 
 }  // namespace synth

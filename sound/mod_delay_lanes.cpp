@@ -9,6 +9,7 @@
 
 #include "sound/channel_lanes.h"
 #include "sound/channel_stages.h"
+#include "sound/lane_rows.h"
 
 namespace synth {
 
@@ -113,25 +114,6 @@ struct Chorus {
 };
 
 #if SYNTH_HAVE_WIDE_VECTORS
-
-// Eight lanes by eight rows in AVX2 registers; its own inverse.
-SYNTH_WIDE_TARGET inline void transpose8(__m256* r) {
-  __m256 t[8], u[8];
-  for (int k = 0; k < 8; k += 2) {
-    t[k] = _mm256_unpacklo_ps(r[k], r[k + 1]);
-    t[k + 1] = _mm256_unpackhi_ps(r[k], r[k + 1]);
-  }
-  for (int k = 0; k < 8; k += 4) {
-    u[k] = _mm256_shuffle_ps(t[k], t[k + 2], 0x44);
-    u[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], 0xEE);
-    u[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0x44);
-    u[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0xEE);
-  }
-  for (int k = 0; k < 4; ++k) {
-    r[k] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x20);
-    r[k + 4] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x31);
-  }
-}
 
 // The AVX2 chorus: blocks of eight rows turned into eight samples of one
 // lane per register. A lane whose reads of the block all lie at least eight
@@ -256,13 +238,13 @@ struct ChorusBlocks {
     const F c = st.dcCoefficient;
     int i = 0;
     for (; i + kBlock <= n; i += kBlock) {
-      __m256 r[kBlock];
+      F r[kBlock];
       for (int k = 0; k < kBlock; ++k) {
         F x = rows.row[i + k];
         if (Dc) dc.step(x, c);
-        r[k] = (__m256)(x + kEpsilon);
+        r[k] = x + kEpsilon;
       }
-      transpose8(r);
+      transposeSquare(r);
       // Every lane's sweep first: their chains overlap, and the line reads
       // that hang on them start sooner.
       Sweep sweep[8];
@@ -271,11 +253,11 @@ struct ChorusBlocks {
                              sweep[l].weight);
       }
       for (int l = 0; l < used; ++l) {
-        const F x = (F)r[l], read = block(st, l, x, lane[l], sweep[l]);
-        r[l] = (__m256)(x * st.dry[l] + read * st.wet[l]);
+        const F x = r[l], read = block(st, l, x, lane[l], sweep[l]);
+        r[l] = x * st.dry[l] + read * st.wet[l];
       }
-      transpose8(r);
-      for (int k = 0; k < kBlock; ++k) rows.row[i + k] = (F)r[k];
+      transposeSquare(r);
+      for (int k = 0; k < kBlock; ++k) rows.row[i + k] = r[k];
     }
     st.dc = dc;
     for (int l = 0; l < used; ++l) st.phase[l] = lane[l].phase, st.writePos[l] = lane[l].writePos;

@@ -163,8 +163,9 @@ void Oscillator::updatePitch(const RateConstants& k) {
 }
 
 void Oscillator::render(float* buffer, int n, const float* auxA, const float* auxB) {
-  // The band-limited modes stage a block on the stack; longer requests (only
-  // outside the synth, whose frames are shorter) go in pieces.
+  // The band-limited modes keep their edge samples on the stack, a frame's
+  // worth; longer requests (only outside the synth, whose frames are
+  // shorter) go in pieces.
   for (int done = 0; done < n; done += kMaxFrameSize) {
     const int m = n - done < kMaxFrameSize ? n - done : kMaxFrameSize;
     float* b = buffer + done;
@@ -199,9 +200,10 @@ void Oscillator::render(float* buffer, int n, const float* auxA, const float* au
 // The ideal wave rises linearly from −g at 0 to +g at c and falls back to −g
 // at 1. Each case of the interval [φ − δ, φ] against c and the wrap gets its
 // closed-form mean; A, W, C are: previous phase below c, interval wrapped,
-// phase below c. Most samples lie on one slope; the first loop computes that
-// case for all of them (it vectorises), the second redoes only the listed
-// samples whose interval holds an edge.
+// phase below c. Most samples lie on one slope: the listed samples whose
+// interval holds an edge get their exact means first, one loop adds the
+// slope case into every sample (it vectorises), and the edge samples are
+// then set from their kept buffer values.
 void Oscillator::renderTriSaw(float* b, int n) {
   const float g = gain;
   const float c = unitFromU32(breakPoint);

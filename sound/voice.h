@@ -48,8 +48,8 @@ struct Voice {
   void noteOn(int newNote, int newVelocity, const RateConstants& rates);
   void tick(const RateConstants& rates);
   // Adds the voice into the interleaved stereo channel buffer. The synth runs
-  // the same steps for all voices of a channel at once (voice_batch.h); this
-  // is the one-voice reference of that order.
+  // the same steps for many voices at once (voice_chain.h); this is the
+  // one-voice reference of that order.
   void render(float* channel, int n, const VoiceBuffers& buffers, const RateConstants& rates);
 
   // The steps of render(): the oscillators into the buffer, then the rest.

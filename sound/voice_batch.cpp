@@ -13,58 +13,30 @@ namespace synth {
 
 namespace {
 
-// One group of up to kLanes jobs. Lanes past the used ones (up to whole
-// vector parts) read silence, write to `discard` and take their
-// coefficients from the first job, so that they compute harmless values.
-struct Group {
+// Up to kLanes noise oscillators, each adding (or ringing) into its own
+// voice buffer. Lanes past the used ones read silence, hold no generator and
+// go to `discard`.
+void noiseGroup(const NoiseJob* jobs, int used, int n) {
   const float* in[kLanes];
   float* out[kLanes];
-  int used, covered;
-
-  template <class Job, class In, class Out>
-  Group(const Job* jobs, int count, In inOf, Out outOf, float* discard)
-      : used(count), covered(coveredLanes(count)) {
-    for (int l = 0; l < kLanes; ++l) {
-      in[l] = l < count ? inOf(jobs[l]) : kSilentRow;
-      out[l] = l < count ? outOf(jobs[l]) : discard;
-    }
-  }
-};
-
-// ---- noise generators ----
-
-void noiseGroup(const NoiseJob* jobs, int used, int n) {
   float discard[kMaxFrameSize];
-  const Group g(
-      jobs, used, [](const NoiseJob& j) { return j.buffer; },
-      [](const NoiseJob& j) { return j.buffer; }, discard);
   NoiseLanes st{};
-  for (int l = 0; l < used; ++l) st.load(l, *jobs[l].oscillator);
-  LaneRows rows;
-  gatherRows(rows, g.in, g.covered, n);
-  noiseRows(rows, n, st);
-  scatterRows(rows, g.out, (used + 3) / 4 * 4, n);
-  for (int l = 0; l < used; ++l) st.store(l, *jobs[l].oscillator, n);
-}
-
-// Calls group(first, used) over lane groups of at most kLanes jobs, sized
-// evenly so that no group is left with a few lanes.
-template <class GroupFn>
-void forEachGroup(int count, GroupFn group) {
-  const int groups = (count + kLanes - 1) / kLanes;
-  for (int first = 0, left = groups; first < count; --left) {
-    const int used = (count - first + left - 1) / left;
-    group(first, used);
-    first += used;
+  for (int l = 0; l < kLanes; ++l) {
+    in[l] = l < used ? jobs[l].buffer : kSilentRow;
+    out[l] = l < used ? jobs[l].buffer : discard;
+    if (l < used) st.load(l, *jobs[l].oscillator);
   }
+  LaneRows rows;
+  gatherRows(rows, in, coveredLanes(used), n);
+  noiseRows(rows, n, st);
+  scatterRows(rows, out, (used + 3) / 4 * 4, n);
+  for (int l = 0; l < used; ++l) st.store(l, *jobs[l].oscillator, n);
 }
 
 // Each sample adds its voices in list order; the vectors only carry several
 // samples at once. The wide build keeps its sums in the order the unpack
 // instructions leave the samples in (l0 r0 l1 r1 | l4 r4 l5 r5 and
 // l2 r2 l3 r3 | l6 r6 l7 r7) and restores the buffer's order once per step.
-typedef int32_t M8 __attribute__((vector_size(32)));
-
 template <bool Wide>
 SYNTH_SHARED_BODY void sumVoiceOutputsBody(float* channel, const float* const* left,
                                            const float* const* right, int count, int n) {
@@ -123,7 +95,8 @@ SYNTH_WIDE_TARGET void sumVoiceOutputsWide(float* channel, const float* const* l
 }  // namespace
 
 void renderNoiseJobs(NoiseJob* jobs, int count, int n) {
-  forEachGroup(count, [&](int first, int used) { noiseGroup(jobs + first, used, n); });
+  for (int first = 0; first < count; first += kLanes)
+    noiseGroup(jobs + first, std::min(kLanes, count - first), n);
 }
 
 void sumVoiceOutputs(float* channel, const float* const* left, const float* const* right, int count,
