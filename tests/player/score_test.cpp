@@ -67,10 +67,11 @@ TEST(Score, PositionsProgramsControllersAndNotes) {
       "  control 1:1:0 1 50\n"
       "  note 1:1:0 C4 0:48 100\n"
       "  note 2:2:10 E4 1:0 90   # bar 2, beat 2: (3 + 1) * 96 + 10\n"
+      "  note 3:1:0 F#3 0:10 70 #a comment right after the sharp\n"
       "end\n");
   ASSERT_TRUE(c.ok) << c.error;
   auto ticks = ticksOf(c.bytes);
-  ASSERT_EQ(ticks.size(), 4u);
+  ASSERT_EQ(ticks.size(), 6u);
   EXPECT_EQ(ticks[0].first, 0u);
   EXPECT_EQ(ticks[0].second, (Bytes{0xC2, 1, 0xB2, 1, 50, 0x92, 60, 100}));
   EXPECT_EQ(ticks[1].first, 48u);
@@ -78,6 +79,8 @@ TEST(Score, PositionsProgramsControllersAndNotes) {
   EXPECT_EQ(ticks[2].first, 394u);
   EXPECT_EQ(ticks[2].second, (Bytes{0x92, 64, 90}));
   EXPECT_EQ(ticks[3].first, 490u);
+  EXPECT_EQ(ticks[4].first, 576u);
+  EXPECT_EQ(ticks[4].second, (Bytes{0x92, 54, 70}));
 }
 
 TEST(Score, PatternsRepeatAndTransposeAndReleasesComeFirst) {

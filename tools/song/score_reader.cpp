@@ -91,8 +91,9 @@ std::vector<std::string> splitWords(const std::string& text, bool* badQuote) {
       continue;
     }
     size_t end = i;
-    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\r' &&
-           text[end] != '#') {
+    // A '#' inside a word is a sharp (F#3); only one that starts a word
+    // starts a comment.
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\r') {
       ++end;
     }
     words.push_back(text.substr(i, end - i));
