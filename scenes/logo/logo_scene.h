@@ -16,7 +16,7 @@
 #include "render/spot_light.h"
 #include "scenes/logo/letter_group.h"
 #include "scenes/scene.h"
-#include "show/ptr_list.h"
+#include "base/ptr_list.h"
 
 class LogoScene : public Scene {
  public:

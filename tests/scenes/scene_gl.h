@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "content/math.h"
+#include "base/math.h"
 #include "render/frame_capture.h"
 #include "tests/render/gl_context.h"
 
