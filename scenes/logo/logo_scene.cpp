@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "content/outline_font.h"
-#include "content/textures.h"
+#include "render/outline_font.h"
+#include "render/show_textures.h"
 #include "render/camera.h"
 #include "render/gl_entry_points.h"
 #include "render/pass_programs.h"

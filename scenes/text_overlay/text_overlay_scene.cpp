@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "content/outline_font.h"
+#include "render/outline_font.h"
 #include "content/random.h"
 #include "render/camera.h"
 #include "render/gl_entry_points.h"

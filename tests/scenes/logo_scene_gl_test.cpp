@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "content/outline_font.h"
+#include "render/outline_font.h"
 #include "frame/show_scenes.h"
 #include "scenes/logo/logo_scene.h"
 #include "tests/scenes/scene_gl.h"

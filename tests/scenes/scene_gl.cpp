@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "content/frame_state.h"
-#include "content/outline_font.h"
+#include "render/outline_font.h"
 #include "content/textures.h"
+#include "render/show_textures.h"
+#include "render/texture_upload.h"
 #include "frame/show_hooks.h"
 #include "frame/show_scenes.h"
 #include "render/camera.h"

@@ -7,7 +7,7 @@
 
 #include "data/embedded.h"
 #include "render/camera.h"
-#include "render/resource_archive.h"
+#include "base/resource_archive.h"
 #include "scenes/flares/flare_scene.h"
 #include "scenes/logo/logo_scene.h"
 #include "scenes/text_overlay/ribbon.h"
