@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "render/outline_font.h"
 #include "frame/show_scenes.h"
+#include "render/outline_font.h"
 #include "scenes/logo/logo_scene.h"
 #include "tests/scenes/scene_gl.h"
 

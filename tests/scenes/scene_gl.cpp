@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "content/frame_state.h"
-#include "render/outline_font.h"
 #include "content/textures.h"
-#include "render/show_textures.h"
-#include "render/texture_upload.h"
 #include "frame/show_hooks.h"
 #include "frame/show_scenes.h"
 #include "render/camera.h"
+#include "render/outline_font.h"
 #include "render/pass_programs.h"
+#include "render/show_textures.h"
 #include "render/spot_light.h"
+#include "render/texture_upload.h"
 #include "tests/render/frame_stub.h"
 
 namespace {

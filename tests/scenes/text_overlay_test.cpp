@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
+#include "base/resource_archive.h"
 #include "data/embedded.h"
 #include "render/camera.h"
-#include "base/resource_archive.h"
 #include "scenes/flares/flare_scene.h"
 #include "scenes/logo/logo_scene.h"
 #include "scenes/text_overlay/ribbon.h"
