@@ -37,11 +37,6 @@ void noteRoundedTimes(const CaptureOptions& o) {
   }
 }
 
-std::unique_ptr<FrameSink> openSink(const CaptureOptions& o, std::string* error) {
-  if (!o.video.empty()) return openVideoSink(o, capturedWidth(), capturedHeight(), error);
-  return openStillSink(o, error);
-}
-
 void reportTimes(const CaptureTimes& t, double wall) {
   const double total = t.sound + t.advance + t.draw + t.write;
   if (total <= 0) return;
@@ -52,17 +47,15 @@ void reportTimes(const CaptureTimes& t, double wall) {
                100 * t.advance / total, 100 * t.sound / total, 100 * t.write / total);
 }
 
-// One process: the show renders here and the sink writes here.
+// One process: the show renders here and the sink writes here. The output
+// is opened first, so that a refused file costs no start-up.
 int captureHere(const CaptureOptions& o, const CapturePlan& plan) {
+  std::string error;
+  std::unique_ptr<FrameSink> sink = openCaptureSink(o, &error);
+  if (!sink) return fail(error);
   if (startShow(ShowMode::Offline) != 0) {
     endShow();
     return 1;
-  }
-  std::string error;
-  std::unique_ptr<FrameSink> sink = openSink(o, &error);
-  if (!sink) {
-    endShow();
-    return fail(error);
   }
   CaptureProgress progress(static_cast<uint32_t>(plan.frames.size()));
   CaptureTimes times;
@@ -98,8 +91,12 @@ int main(int argc, char** argv) {
         "no X display (DISPLAY is not set); run it under Xvfb, for example\n"
         "  xvfb-run -a -s \"-screen 0 800x600x24\" vantobel-capture ...");
   const CapturePlan plan = planCapture(options);
+  if (plan.frames.empty())
+    return fail("the span from " + std::to_string(options.from) + " to " +
+                std::to_string(options.to) + " s holds no frame at " + std::to_string(options.fps) +
+                " fps");
   if (options.worker >= 0) return runCaptureWorker(options, plan);
-  if (options.worker < 0 && options.pngDir.size()) noteRoundedTimes(options);
+  noteRoundedTimes(options);
   if (options.jobs > 1) return captureWithWorkers(argc, argv, options, plan);
   return captureHere(options, plan);
 }

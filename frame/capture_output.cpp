@@ -12,6 +12,7 @@
 
 #include "frame/capture_options.h"
 #include "frame/capture_plan.h"
+#include "frame/lockstep_capture.h"
 #include "platform/video_writer.h"
 
 namespace {
@@ -152,10 +153,10 @@ class StillSink : public FrameSink {
 
 }  // namespace
 
-std::unique_ptr<FrameSink> openVideoSink(const CaptureOptions& options, int width, int height,
-                                         std::string* error) {
+std::unique_ptr<FrameSink> openCaptureSink(const CaptureOptions& options, std::string* error) {
+  if (options.video.empty()) return openStillSink(options, error);
   std::unique_ptr<VideoSink> sink(new VideoSink);
-  if (!sink->open(options, width, height, error)) return nullptr;
+  if (!sink->open(options, capturedWidth(), capturedHeight(), error)) return nullptr;
   return sink;
 }
 

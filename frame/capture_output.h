@@ -50,7 +50,7 @@ class SideFile {
 // Checks a final name: it may be missing or a regular file, nothing else.
 bool replaceable(const std::string& path, std::string* error);
 
-std::unique_ptr<FrameSink> openVideoSink(const CaptureOptions& options, int width, int height,
-                                         std::string* error);
-// Makes the folder when it is missing.
+// The sink the options ask for: the -o video, or the --png folder (made
+// when it is missing).
+std::unique_ptr<FrameSink> openCaptureSink(const CaptureOptions& options, std::string* error);
 std::unique_ptr<FrameSink> openStillSink(const CaptureOptions& options, std::string* error);

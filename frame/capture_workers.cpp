@@ -372,9 +372,7 @@ uint32_t workerChunk(int fps) {
 
 int captureWithWorkers(int argc, char** argv, const CaptureOptions& o, const CapturePlan& plan) {
   std::string error;
-  std::unique_ptr<FrameSink> sink =
-      o.video.empty() ? openStillSink(o, &error)
-                      : openVideoSink(o, capturedWidth(), capturedHeight(), &error);
+  std::unique_ptr<FrameSink> sink = openCaptureSink(o, &error);
   if (!sink) {
     std::fprintf(stderr, "vantobel-capture: %s\n", error.c_str());
     return 1;
