@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     return fail("the span from " + std::to_string(options.from) + " to " +
                 std::to_string(options.to) + " s holds no frame at " + std::to_string(options.fps) +
                 " fps");
+  removeSideFilesOnSignal();
   if (options.worker >= 0) return runCaptureWorker(options, plan);
   noteRoundedTimes(options);
   if (options.jobs > 1) return captureWithWorkers(argc, argv, options, plan);

@@ -1,6 +1,8 @@
 // Side files, the video sink and the stills sink.
 #include "frame/capture_output.h"
 
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +26,34 @@ std::string systemError(const std::string& what) {
 bool endsWith(const std::string& s, const char* suffix) {
   const size_t n = std::strlen(suffix);
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// Side files being written, for the signal handler: a capture that is
+// interrupted leaves nothing behind.
+constexpr int kSideSlots = 4;
+char sidePaths[kSideSlots][PATH_MAX];
+volatile sig_atomic_t sideUsed[kSideSlots];
+
+void registerSide(const std::string& path) {
+  if (path.size() >= PATH_MAX) return;
+  for (int i = 0; i < kSideSlots; ++i)
+    if (!sideUsed[i]) {
+      std::memcpy(sidePaths[i], path.c_str(), path.size() + 1);
+      sideUsed[i] = 1;
+      return;
+    }
+}
+
+void unregisterSide(const std::string& path) {
+  for (int i = 0; i < kSideSlots; ++i)
+    if (sideUsed[i] && path == sidePaths[i]) sideUsed[i] = 0;
+}
+
+void removeSidesAndDie(int sig) {
+  for (int i = 0; i < kSideSlots; ++i)
+    if (sideUsed[i]) unlink(sidePaths[i]);
+  signal(sig, SIG_DFL);
+  raise(sig);
 }
 
 mode_t fileMode() {
@@ -57,8 +87,14 @@ bool replaceable(const std::string& path, std::string* error) {
   return false;
 }
 
+void removeSideFilesOnSignal() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, removeSidesAndDie);
+}
+
 SideFile::~SideFile() {
-  if (!side_.empty()) unlink(side_.c_str());
+  if (side_.empty()) return;
+  unlink(side_.c_str());
+  unregisterSide(side_);
 }
 
 bool SideFile::create(const std::string& finalPath, std::string* error) {
@@ -75,6 +111,7 @@ bool SideFile::create(const std::string& finalPath, std::string* error) {
   close(fd);
   final_ = finalPath;
   side_ = name.data();
+  registerSide(side_);
   return true;
 }
 
@@ -85,6 +122,7 @@ bool SideFile::commit(std::string* error) {
     *error = systemError("cannot rename " + side_ + " to " + final_);
     return false;
   }
+  unregisterSide(side_);
   side_.clear();
   return true;
 }

@@ -47,6 +47,10 @@ class SideFile {
   std::string side_;
 };
 
+// On SIGINT, SIGTERM and SIGHUP the side files being written are removed
+// before the process ends.
+void removeSideFilesOnSignal();
+
 // Checks a final name: it may be missing or a regular file, nothing else.
 bool replaceable(const std::string& path, std::string* error);
 

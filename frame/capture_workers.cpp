@@ -121,6 +121,8 @@ struct Worker {
   bool sentTimes = false;
 };
 
+constexpr size_t kNoWorker = ~size_t{0};
+
 class WorkerPool {
  public:
   explicit WorkerPool(uint32_t queueCap) : queueCap_(queueCap) {}
@@ -131,6 +133,8 @@ class WorkerPool {
   // it has ended without one). Workers whose queues are full are not read.
   Message* front(size_t w, std::string* error);
   void pop(size_t w);
+  // Reads from every worker whose queue has room.
+  bool pollAll(std::string* error) { return pollOnce(kNoWorker, error); }
   // Reaps every worker; false when one failed.
   bool waitAll(std::string* error);
   void stopAll();
@@ -309,18 +313,25 @@ void addTimes(CaptureTimes* sum, const Message& m) {
   sum->framesWritten += t.framesWritten;
 }
 
-// Takes each worker's remaining messages up to its closing times.
+// Takes every worker's remaining messages, in whatever order they come,
+// until all have ended: the stills' progress and the closing times.
 bool collectTimes(WorkerPool& pool, CaptureProgress* progress, CaptureTimes* times,
                   std::string* error) {
-  for (size_t w = 0; w < pool.size(); ++w) {
-    while (Message* m = pool.front(w, error)) {
-      if (m->header.kind == kStillMessage) progress->written();
-      if (m->header.kind == kTimesMessage) addTimes(times, *m);
-      pool.pop(w);
+  for (;;) {
+    bool open = false;
+    for (size_t w = 0; w < pool.size(); ++w) {
+      Worker& worker = pool.workers()[w];
+      while (!worker.queue.empty()) {
+        const Message& m = *worker.queue.front();
+        if (m.header.kind == kStillMessage) progress->written();
+        if (m.header.kind == kTimesMessage) addTimes(times, m);
+        pool.pop(w);
+      }
+      open = open || !worker.closed;
     }
-    if (!error->empty()) return false;
+    if (!open) return true;
+    if (!pool.pollAll(error)) return false;
   }
-  return true;
 }
 
 // Frames in the plan's order into the sink.
