@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sound/patch_layout.h"
+#include "tools/blob_writer.h"
 #include "tools/song/chord_report.h"
 #include "tools/song/score_reader.h"
 #include "tools/song/trigger_check.h"
@@ -170,6 +172,34 @@ TEST(ShippedSong, EveryChannelPlaysTheBarsChord) {
                      &out),
             0)
       << out;
+}
+
+// The show seeds the sample-and-hold LFO from the cycle counter, the
+// offline renderers do not: a patch using it would make them differ.
+TEST(ShippedSong, NoPatchDependsOnTheLfoSeed) {
+  std::vector<unsigned char> text;
+  ASSERT_TRUE(readWholeFile(SHIPPED_SCORE, text));
+  score::Score song;
+  std::string error;
+  ASSERT_TRUE(score::readScore(std::string(text.begin(), text.end()), "shipped", &song, &error))
+      << error;
+  const std::vector<uint8_t> table = song.patches.bytes();
+  auto u32 = [&](size_t at) {
+    return uint32_t(table[at]) | uint32_t(table[at + 1]) << 8 | uint32_t(table[at + 2]) << 16 |
+           uint32_t(table[at + 3]) << 24;
+  };
+  const int lfoModes[2] = {patch::kLfo1 + patch::kLfoMode, patch::kLfo2 + patch::kLfoMode};
+  const uint32_t programs = u32(0) / 4;
+  for (uint32_t p = 0; p < programs; ++p) {
+    const uint8_t* record = table.data() + u32(4 * p);
+    for (int mode : lfoModes) {
+      EXPECT_NE(record[mode], 4) << "program " << p;
+      for (int r = 0; r < record[patch::kModCountOffset]; ++r) {
+        EXPECT_NE(record[patch::kRoutesOffset + 3 * r + 2], mode)
+            << "program " << p << " route " << r;
+      }
+    }
+  }
 }
 
 }  // namespace
