@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "content/math.h"
+#include "base/math.h"
 #include "content/random.h"
 
 // The torus axis is X; ring 0's tube circle lies in the XY plane around

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "content/math.h"
+#include "base/math.h"
 #include "scenes/scene.h"
 
 class FlareScene : public Scene {
