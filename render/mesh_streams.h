@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "base/math.h"
-#include "content/gpu_buffer.h"
+#include "render/gpu_buffer.h"
 
 // CPU arrays of a mesh, borrowed for the upload.
 struct MeshArrays {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "content/textures.h"
+#include "render/show_textures.h"
 #include "render/camera.h"
 #include "render/gl_entry_points.h"
 #include "render/pass_programs.h"

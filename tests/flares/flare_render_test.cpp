@@ -13,6 +13,8 @@
 #include "content/frame_state.h"
 #include "content/palette.h"
 #include "content/textures.h"
+#include "render/show_textures.h"
+#include "render/texture_upload.h"
 #include "frame/show_hooks.h"
 #include "frame/show_scenes.h"
 #include "render/camera.h"
