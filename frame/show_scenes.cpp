@@ -4,16 +4,28 @@
 #include "base/timeline.h"
 #include "content/camera_setup.h"
 #include "frame/show_hooks.h"
+#include "render/camera.h"
 #include "scenes/flares/flare_scene.h"
+#include "scenes/logo/logo_scene.h"
+#include "scenes/text_overlay/text_overlay_scene.h"
 #include "scenes/torus/torus_scene.h"
+#include "show/invitation_lines.h"
 #include "show/show_script.h"
 
 ShowScenes showScenes;
 
 namespace {
+
+LogoScene logoScene;
 TorusScene torusScene;
-FlareScene flares1;  // additive: the boxes' and the tori's lights
-FlareScene flares2;  // darkening: the letters' specks
+FlareScene flareScene1;  // additive: the lights of the boxes and the tori
+FlareScene flareScene2;  // darkening: the specks of bursting letters
+TextOverlayScene textOverlayScene;
+
+// From this show time on, lines keep the camera's up axis of that moment.
+constexpr double kFixedTextDirectionTime = 107.0;
+bool textDirectionFixed = false;
+
 }  // namespace
 
 void renderScenes(std::initializer_list<Scene*> scenes, RenderPass pass) {
@@ -26,21 +38,30 @@ void updateScenes(std::initializer_list<Scene*> scenes, double t, double dt) {
     if (scene && scene->active) scene->update(t, dt);
 }
 
-// Scenes absent from the list are skipped; each woken by its own events.
 int initShowScenes() {
   ShowScenes& s = showScenes;
+  s.logo = &logoScene;
   s.torus = &torusScene;
-  s.flares1 = &flares1;
-  s.flares2 = &flares2;
+  s.flares1 = &flareScene1;
+  s.flares2 = &flareScene2;
+  s.textOverlay = &textOverlayScene;
   for (Scene* scene : {s.logo, s.titleLogo, s.torus, s.boxDrop, s.floor, s.flares1, s.flares2})
     if (scene && scene->init() != 0) return 1;
-  flares2.darkening = true;
-  if (s.textOverlay && s.textOverlay->init() != 0) return 1;
-  torusScene.flares = &flares1;
+  flareScene2.darkening = true;
+  if (textOverlayScene.init() != 0) return 1;
+
+  textOverlayScene.flares = &flareScene2;
+  textOverlayScene.logo = &logoScene;
+  torusScene.flares = &flareScene1;
+  for (Scene* scene : {s.logo, s.boxDrop, s.floor, s.textOverlay})
+    if (scene) scene->active = scene->visible = 1;
+  // Woken by the box drop when its boxes hand over to the tori.
   torusScene.active = torusScene.visible = 0;
+  textDirectionFixed = false;
   return 0;
 }
 void runShowScripts() {
+  layInvitationText(textOverlayScene);
   ShowCast cast;
   cast.timeline = &showTimeline;
   cast.eye = &eyeSwitcher;
@@ -50,6 +71,11 @@ void runShowScripts() {
 }
 void runShowFrameEvents(double t, double dt) {
   showTimeline.run(t, dt);
+  if (!textDirectionFixed && t > kFixedTextDirectionTime) {
+    textDirectionFixed = true;
+    textOverlayScene.fixedDirection = camera.world.column(1);
+    textOverlayScene.fixedDirectionOn = true;
+  }
 }
 
 void updateShowScenes(double t, double dt) {
