@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "render/resource_archive.h"
+#include "base/resource_archive.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 // scenes and the script, and last the song's start right before the clock.
 #include "frame/show_entry.h"
 
+#include "base/resource_archive.h"
 #include "content/frame_state.h"
 #include "data/embedded.h"
 #include "frame/show_hooks.h"
@@ -14,7 +15,6 @@
 #include "platform/message_box.h"
 #include "platform/timer.h"
 #include "render/gl_entry_points.h"
-#include "render/resource_archive.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 // Scene wiring and show control steps of the show.
 #include "frame/show_scenes.h"
 
+#include "base/timeline.h"
+#include "content/camera_setup.h"
 #include "frame/show_hooks.h"
-#include "show/timeline.h"
+#include "show/show_script.h"
 
 ShowScenes showScenes;
 
@@ -19,7 +21,14 @@ void updateScenes(std::initializer_list<Scene*> scenes, double t, double dt) {
 int initShowScenes() {
   return 0;
 }
-void runShowScripts() {}
+void runShowScripts() {
+  ShowCast cast;
+  cast.timeline = &showTimeline;
+  cast.eye = &eyeSwitcher;
+  cast.aim = &aimSwitcher;
+  cast.titleLogo = showScenes.titleLogo;
+  runShowScript(cast);
+}
 void runShowFrameEvents(double t, double dt) {
   showTimeline.run(t, dt);
 }

@@ -19,10 +19,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "content/math.h"
+#include "base/math.h"
 #include "scenes/boxdrop/box_grid.h"
 #include "scenes/boxdrop/box_layout.h"
-#include "show/ptr_list.h"
+#include "base/ptr_list.h"
 
 struct BoxConstraint {
   int32_t first;

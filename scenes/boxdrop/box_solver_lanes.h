@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "content/math.h"
+#include "base/math.h"
 
 // Two solver passes over the constraints of boxes firstBox ... firstBox + 3
 // (or + 7). Particles are the simulation's array (corner k of box b at

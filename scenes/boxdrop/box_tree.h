@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "content/math.h"
+#include "base/math.h"
 
 class BoxSimulation;
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/resource_archive.h"
 #include "content/camera_path.h"
 #include "content/camera_setup.h"
 #include "data/embedded.h"
-#include "render/resource_archive.h"
 
 namespace {
 
