@@ -4,9 +4,14 @@
 #include "base/timeline.h"
 #include "content/camera_setup.h"
 #include "frame/show_hooks.h"
+#include "scenes/floor/floor_scene.h"
 #include "show/show_script.h"
 
 ShowScenes showScenes;
+
+namespace {
+FloorScene floorScene;
+}  // namespace
 
 void renderScenes(std::initializer_list<Scene*> scenes, RenderPass pass) {
   for (Scene* scene : scenes)
@@ -19,6 +24,9 @@ void updateScenes(std::initializer_list<Scene*> scenes, double t, double dt) {
 }
 
 int initShowScenes() {
+  if (floorScene.init() != 0) return 1;
+  // Stays off until the box drop that splashes it is part of the show.
+  showScenes.floor = &floorScene;
   return 0;
 }
 void runShowScripts() {

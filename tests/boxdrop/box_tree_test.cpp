@@ -82,6 +82,30 @@ TEST(BoxTree, ShowSeedGivesTheSameConnectedSkeletonInsideTheWorld) {
   EXPECT_EQ(std::memcmp(tree.points.get(), again.points.get(), sizeof(Vec4) * tree.pointCount), 0);
 }
 
+TEST(BoxTree, ShowTreeCarriesTheBoxDropLetters) {
+  // Where the box-drop scene hangs its 26 letters: each lies beside one of
+  // the skeleton's segments, among the boxes spread around it. A tree grown
+  // any differently from the same seed would leave them in the air.
+  const Vec4 letters[] = {
+      {-14.88f, 330.99f, 19.42f, 0},  {-18.90f, 327.62f, 44.81f, 0},
+      {-31.03f, 322.66f, 66.43f, 0},  {142.76f, 157.48f, -36.06f, 0},
+      {129.34f, 155.12f, -26.34f, 0}, {117.70f, 148.67f, -15.38f, 0},
+      {107.84f, 141.98f, 1.85f, 0},   {91.719f, 145.87f, 12.38f, 0},
+      {78.434f, 147.58f, 24.05f, 0},  {62.825f, 150.02f, 33.32f, 0},
+      {38.42f, 99.68f, 21.77f, 0},    {25.76f, 105.41f, 12.51f, 0},
+      {15.67f, 112.46f, -5.72f, 0},   {8.73f, 125.65f, -26.04f, 0},
+      {-4.34f, 118.81f, -34.86f, 0},  {-20.62f, 104.77f, -45.77f, 0},
+      {141.81f, 132.14f, -15.24f, 0}, {156.56f, 134.95f, -28.28f, 0},
+      {175.01f, 132.33f, -40.66f, 0}, {184.42f, 121.40f, -49.64f, 0},
+      {190.75f, 108.90f, -55.94f, 0}, {199.05f, 91.36f, -59.22f, 0},
+      {205.59f, 85.26f, -67.87f, 0},  {224.83f, 83.16f, -71.99f, 0},
+      {231.90f, 79.78f, -85.14f, 0},  {248.33f, 84.47f, -91.13f, 0},
+  };
+  const TreeSkeleton tree = showTree();
+  for (const Vec4& p : letters)
+    EXPECT_LT(nearest(tree, p, 0, tree.pointCount), 25.0f) << p.x << ", " << p.y << ", " << p.z;
+}
+
 TEST(BoxTree, OversizedOrEmptyShapesGiveNoSkeleton) {
   EXPECT_EQ(generateTree(4, 20, 24, 1, Vec4(), 15, 380).pointCount, 256);
   EXPECT_EQ(generateTree(4, 20, 25, 1, Vec4(), 15, 380).pointCount, 0);  // 264 points
