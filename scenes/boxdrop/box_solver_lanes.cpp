@@ -129,7 +129,11 @@ BOX_LANES_BODY void solveBoxesBody(Vec4* particles, const float* restLengths, in
   Vec4* box0 = particles + kBoxCorners * firstBox;
   GroupCorners<N> g;
   for (int lane = 0; lane < N; lane += 4) gatherQuad<N>(box0 + kBoxCorners * lane, g, lane);
+  // Unrolled, the corner numbers become constants and the corners can stay
+  // in registers between constraints.
+#pragma GCC unroll 2
   for (int pass = 0; pass < 2; ++pass) {
+#pragma GCC unroll 28
     for (int c = 0; c < kBoxConstraints; ++c) {
       V rest;
       loadLanes(restLengths + c * restStride + firstBox, rest);
