@@ -20,9 +20,9 @@
 #include <memory>
 
 #include "base/math.h"
+#include "base/ptr_list.h"
 #include "scenes/boxdrop/box_grid.h"
 #include "scenes/boxdrop/box_layout.h"
-#include "base/ptr_list.h"
 
 struct BoxConstraint {
   int32_t first;
@@ -50,8 +50,9 @@ class BoxSimulation {
   BoxSimulation(const BoxSimulation&) = delete;
   BoxSimulation& operator=(const BoxSimulation&) = delete;
 
-  // Jitters the centre by up to 20 half extents and gives the box a small
-  // spin. 1, or -1 when the capacity is reached (the Lcg still advances).
+  // Moves the centre by up to 10 of its largest half extents along each
+  // axis and gives the box a small spin. 1, or -1 when the capacity is reached (the Lcg still
+  // advances).
   int addBox(const Vec4& centre, const Vec4& halfExtents);
   // Verlet step of every free particle, no damping.
   void integrate(float h);
@@ -83,8 +84,9 @@ class BoxSimulation {
   void setSolver(BoxSolver solver);
   static BoxSolver fastestSolver();
 
-  // Corner k of box b is particle 8b + k (box_layout.h numbers the corners). Writable for callers
-  // that place boxes directly (a burst from the tori moves corners and centres).
+  // Corner k of box b is particle 8b + k (box_layout.h numbers the
+  // corners). Writable for callers that place boxes directly (a burst from
+  // the tori moves corners and centres).
   Vec4* positions() { return positions_.get(); }
   const Vec4* positions() const { return positions_.get(); }
   Vec4* previousPositions() { return previous_.get(); }

@@ -121,6 +121,8 @@ BOX_LANES_BODY void solveLanes(GroupCorners<N>& g, int i, int j,
   g.w[j] -= cw;
 }
 
+// Both passes are unrolled: the corner numbers become constants, so the
+// corners can stay in registers from one constraint to the next.
 template <int N>
 BOX_LANES_BODY void solveBoxesBody(Vec4* particles, const float* restLengths, int restStride,
                                    int firstBox) {
@@ -129,8 +131,6 @@ BOX_LANES_BODY void solveBoxesBody(Vec4* particles, const float* restLengths, in
   Vec4* box0 = particles + kBoxCorners * firstBox;
   GroupCorners<N> g;
   for (int lane = 0; lane < N; lane += 4) gatherQuad<N>(box0 + kBoxCorners * lane, g, lane);
-  // Unrolled, the corner numbers become constants and the corners can stay
-  // in registers between constraints.
 #pragma GCC unroll 2
   for (int pass = 0; pass < 2; ++pass) {
 #pragma GCC unroll 28

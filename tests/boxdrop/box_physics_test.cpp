@@ -248,7 +248,7 @@ TEST(BoxSimulationAdd, StopsAtCapacityButStillDraws) {
   for (int i = 0; i < 3; ++i) expected.next();
   EXPECT_EQ(globalLcg().state, expected.state);
   EXPECT_EQ(sim.boxCount(), BoxSimulation::kCapacity);
-  // New boxes are scattered by up to 20 half edges around their centre.
+  // New boxes are scattered by up to 10 half edges along each axis.
   for (int b = 0; b < sim.boxCount(); ++b)
     ASSERT_LE(distance(sim.boxCentre(b), Vec4(0, 100, 0, 0)), 30 * std::sqrt(3.0f) * 1.001f);
 }
