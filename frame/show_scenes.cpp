@@ -6,6 +6,7 @@
 #include "frame/show_hooks.h"
 #include "render/camera.h"
 #include "scenes/flares/flare_scene.h"
+#include "scenes/floor/floor_scene.h"
 #include "scenes/logo/logo_scene.h"
 #include "scenes/text_overlay/text_overlay_scene.h"
 #include "scenes/torus/torus_scene.h"
@@ -19,6 +20,7 @@ namespace {
 LogoScene logoScene;
 TorusScene torusScene;
 FlareScene flareScene1;  // additive: the lights of the boxes and the tori
+FloorScene floorScene;
 FlareScene flareScene2;  // darkening: the specks of bursting letters
 TextOverlayScene textOverlayScene;
 
@@ -43,6 +45,7 @@ int initShowScenes() {
   s.logo = &logoScene;
   s.torus = &torusScene;
   s.flares1 = &flareScene1;
+  s.floor = &floorScene;
   s.flares2 = &flareScene2;
   s.textOverlay = &textOverlayScene;
   for (Scene* scene : {s.logo, s.titleLogo, s.torus, s.boxDrop, s.floor, s.flares1, s.flares2})
@@ -57,6 +60,8 @@ int initShowScenes() {
     if (scene) scene->active = scene->visible = 1;
   // Woken by the box drop when its boxes hand over to the tori.
   torusScene.active = torusScene.visible = 0;
+  // Stays off until the box drop that splashes it is part of the show.
+  floorScene.active = floorScene.visible = 0;
   textDirectionFixed = false;
   return 0;
 }
