@@ -59,6 +59,8 @@ void runShowScripts() {
   cast.eye = &eyeSwitcher;
   cast.aim = &aimSwitcher;
   cast.titleLogo = showScenes.titleLogo;
+  cast.logo = &logoScene;
+  cast.textOverlay = &textOverlayScene;
   runShowScript(cast);
 }
 void runShowFrameEvents(double t, double dt) {
