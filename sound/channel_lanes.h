@@ -68,23 +68,6 @@ void perSide(V& v, int used, Field field) {
   }
 }
 
-// Each lane with its channel's other side: the shared detectors' (l + r),
-// computed as r + l on the right lane, which is the same sum.
-template <int C>
-SYNTH_SHARED_BODY typename Vec<C>::F otherSide(typename Vec<C>::F v) {
-  typename Vec<C>::I pairs;
-  for (int l = 0; l < 2 * C; ++l) pairs[l] = l ^ 1;
-  return __builtin_shuffle(v, pairs);
-}
-
-// Each lane with its channel's left side.
-template <int C>
-SYNTH_SHARED_BODY typename Vec<C>::F leftSides(typename Vec<C>::F v) {
-  typename Vec<C>::I pairs;
-  for (int l = 0; l < 2 * C; ++l) pairs[l] = l & ~1;
-  return __builtin_shuffle(v, pairs);
-}
-
 // All ones in the right-side lanes.
 template <int C>
 SYNTH_SHARED_BODY typename Vec<C>::I rightLanes() {
@@ -100,6 +83,27 @@ template <class V, std::size_t... Ix>
 SYNTH_SHARED_BODY auto pickLanes(V v, std::index_sequence<Ix...>) {
   return __builtin_shufflevector(v, v, Ix...);
 }
+// Each lane with its channel's other side: the shared detectors' (l + r),
+// computed as r + l on the right lane, which is the same sum.
+template <std::size_t... Ix>
+constexpr std::index_sequence<(Ix ^ 1)...> otherSideLanes(std::index_sequence<Ix...>) {
+  return {};
+}
+template <int C>
+SYNTH_SHARED_BODY typename Vec<C>::F otherSide(typename Vec<C>::F v) {
+  return pickLanes(v, otherSideLanes(std::make_index_sequence<2 * C>()));
+}
+
+// Each lane with its channel's left side.
+template <std::size_t... Ix>
+constexpr std::index_sequence<(Ix & ~std::size_t(1))...> leftSideLanes(std::index_sequence<Ix...>) {
+  return {};
+}
+template <int C>
+SYNTH_SHARED_BODY typename Vec<C>::F leftSides(typename Vec<C>::F v) {
+  return pickLanes(v, leftSideLanes(std::make_index_sequence<2 * C>()));
+}
+
 template <int Half, class V>
 SYNTH_SHARED_BODY auto half(V v) {
   constexpr std::size_t n = sizeof(V) / 8;
@@ -180,7 +184,7 @@ struct DcLanes {
     perSide<C>(y1, used, [dc](int k, int s) { return dc[k]->side[s].y1; });
   }
   // In place on one row.
-  SYNTH_SHARED_BODY void step(F& x, F c) {
+  SYNTH_SHARED_BODY void step(F& x, const F& c) {
     const F y = ((x - x1 + c * y1) + kEpsilon) - kEpsilon;
     x1 = x;
     y1 = y;

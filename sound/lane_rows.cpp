@@ -88,10 +88,10 @@ SYNTH_SHARED_BODY void sumSlotsBody(const LaneRows& left, const LaneRows& right,
           if (!o) continue;
           const V8 sl = sumSlot(l, 4 * half, count[s + half]);
           const V8 sr = sumSlot(r, 4 * half, count[s + half]);
-          const V8 low = __builtin_shuffle(sl, sr, M8{0, 8, 1, 9, 4, 12, 5, 13});
-          const V8 high = __builtin_shuffle(sl, sr, M8{2, 10, 3, 11, 6, 14, 7, 15});
-          const V8 a = __builtin_shuffle(low, high, M8{0, 1, 2, 3, 8, 9, 10, 11});
-          const V8 b = __builtin_shuffle(low, high, M8{4, 5, 6, 7, 12, 13, 14, 15});
+          const V8 low = __builtin_shufflevector(sl, sr, 0, 8, 1, 9, 4, 12, 5, 13);
+          const V8 high = __builtin_shufflevector(sl, sr, 2, 10, 3, 11, 6, 14, 7, 15);
+          const V8 a = __builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11);
+          const V8 b = __builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15);
           std::memcpy(o + 2 * i, &a, 32);
           std::memcpy(o + 2 * i + 8, &b, 32);
         }

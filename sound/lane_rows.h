@@ -52,7 +52,6 @@ struct LaneRange {
 
 typedef float V4 __attribute__((vector_size(16)));
 typedef float V8 __attribute__((vector_size(32)));
-typedef int32_t M4 __attribute__((vector_size(16)));
 
 // The integer vectors of a float vector's width.
 template <typename V>
@@ -80,19 +79,18 @@ SYNTH_SHARED_BODY void setPart(S& x, int h, const V& v) {
   std::memcpy(reinterpret_cast<char*>(&x) + h * sizeof(V), &v, sizeof v);
 }
 
-typedef int32_t M8 __attribute__((vector_size(32)));
 
 // Four lanes by four samples: r[k] holds four values of one lane before and
 // four lanes of one sample after (its own inverse).
 SYNTH_SHARED_BODY void transposeSquare(V4* r) {
-  const V4 t0 = __builtin_shuffle(r[0], r[1], M4{0, 4, 1, 5});
-  const V4 t1 = __builtin_shuffle(r[0], r[1], M4{2, 6, 3, 7});
-  const V4 t2 = __builtin_shuffle(r[2], r[3], M4{0, 4, 1, 5});
-  const V4 t3 = __builtin_shuffle(r[2], r[3], M4{2, 6, 3, 7});
-  r[0] = __builtin_shuffle(t0, t2, M4{0, 1, 4, 5});
-  r[1] = __builtin_shuffle(t0, t2, M4{2, 3, 6, 7});
-  r[2] = __builtin_shuffle(t1, t3, M4{0, 1, 4, 5});
-  r[3] = __builtin_shuffle(t1, t3, M4{2, 3, 6, 7});
+  const V4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+  const V4 t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+  const V4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+  const V4 t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+  r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 // The same eight by eight in AVX2 registers.
@@ -100,21 +98,22 @@ SYNTH_SHARED_BODY void transposeSquare(V8* r) {
   V8 t[8], u[8];
 #pragma GCC unroll 4
   for (int k = 0; k < 8; k += 2) {
-    t[k] = __builtin_shuffle(r[k], r[k + 1], M8{0, 8, 1, 9, 4, 12, 5, 13});
-    t[k + 1] = __builtin_shuffle(r[k], r[k + 1], M8{2, 10, 3, 11, 6, 14, 7, 15});
+    t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
   }
 #pragma GCC unroll 2
   for (int k = 0; k < 8; k += 4) {
 #pragma GCC unroll 2
     for (int j = 0; j < 2; ++j) {
-      u[k + 2 * j] = __builtin_shuffle(t[k + j], t[k + j + 2], M8{0, 1, 8, 9, 4, 5, 12, 13});
-      u[k + 2 * j + 1] = __builtin_shuffle(t[k + j], t[k + j + 2], M8{2, 3, 10, 11, 6, 7, 14, 15});
+      u[k + 2 * j] = __builtin_shufflevector(t[k + j], t[k + j + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[k + 2 * j + 1] =
+          __builtin_shufflevector(t[k + j], t[k + j + 2], 2, 3, 10, 11, 6, 7, 14, 15);
     }
   }
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
-    r[k] = __builtin_shuffle(u[k], u[k + 4], M8{0, 1, 2, 3, 8, 9, 10, 11});
-    r[k + 4] = __builtin_shuffle(u[k], u[k + 4], M8{4, 5, 6, 7, 12, 13, 14, 15});
+    r[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    r[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
   }
 }
 

@@ -22,8 +22,8 @@ void gatherPairs(LaneRows& rows, const float* const* buffers, int meters, int n)
       V4 a, b;
       std::memcpy(&a, buffers[k] + 2 * i, 16);
       std::memcpy(&b, buffers[k + 1] + 2 * i, 16);
-      const V4 first = __builtin_shuffle(a, b, M4{0, 1, 4, 5});
-      const V4 second = __builtin_shuffle(a, b, M4{2, 3, 6, 7});
+      const V4 first = __builtin_shufflevector(a, b, 0, 1, 4, 5);
+      const V4 second = __builtin_shufflevector(a, b, 2, 3, 6, 7);
       std::memcpy(rows.row[i].v + 2 * k, &first, 16);
       std::memcpy(rows.row[i + 1].v + 2 * k, &second, 16);
     }

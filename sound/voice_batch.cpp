@@ -46,17 +46,17 @@ SYNTH_SHARED_BODY void sumVoiceOutputsBody(float* channel, const float* const* l
       V8 a, b;
       std::memcpy(&a, channel + 2 * i, 32);
       std::memcpy(&b, channel + 2 * i + 8, 32);
-      V8 low = __builtin_shuffle(a, b, M8{0, 1, 2, 3, 8, 9, 10, 11});
-      V8 high = __builtin_shuffle(a, b, M8{4, 5, 6, 7, 12, 13, 14, 15});
+      V8 low = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11);
+      V8 high = __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15);
       for (int k = 0; k < count; ++k) {
         V8 l, r;
         std::memcpy(&l, left[k] + i, 32);
         std::memcpy(&r, right[k] + i, 32);
-        low += __builtin_shuffle(l, r, M8{0, 8, 1, 9, 4, 12, 5, 13});
-        high += __builtin_shuffle(l, r, M8{2, 10, 3, 11, 6, 14, 7, 15});
+        low += __builtin_shufflevector(l, r, 0, 8, 1, 9, 4, 12, 5, 13);
+        high += __builtin_shufflevector(l, r, 2, 10, 3, 11, 6, 14, 7, 15);
       }
-      a = __builtin_shuffle(low, high, M8{0, 1, 2, 3, 8, 9, 10, 11});
-      b = __builtin_shuffle(low, high, M8{4, 5, 6, 7, 12, 13, 14, 15});
+      a = __builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11);
+      b = __builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15);
       std::memcpy(channel + 2 * i, &a, 32);
       std::memcpy(channel + 2 * i + 8, &b, 32);
     }
@@ -69,8 +69,8 @@ SYNTH_SHARED_BODY void sumVoiceOutputsBody(float* channel, const float* const* l
       V4 l, r;
       std::memcpy(&l, left[k] + i, 16);
       std::memcpy(&r, right[k] + i, 16);
-      low += __builtin_shuffle(l, r, M4{0, 4, 1, 5});
-      high += __builtin_shuffle(l, r, M4{2, 6, 3, 7});
+      low += __builtin_shufflevector(l, r, 0, 4, 1, 5);
+      high += __builtin_shufflevector(l, r, 2, 6, 3, 7);
     }
     std::memcpy(channel + 2 * i, &low, 16);
     std::memcpy(channel + 2 * i + 4, &high, 16);
