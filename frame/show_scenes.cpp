@@ -8,6 +8,7 @@
 #include "scenes/flares/flare_scene.h"
 #include "scenes/logo/logo_scene.h"
 #include "scenes/text_overlay/text_overlay_scene.h"
+#include "scenes/title_logo/title_logo_scene.h"
 #include "show/invitation_lines.h"
 #include "show/show_script.h"
 
@@ -16,7 +17,8 @@ ShowScenes showScenes;
 namespace {
 
 LogoScene logoScene;
-FlareScene flareScene2;  // darkening: the specks of bursting letters
+TitleLogoScene titleLogoScene;  // switched on by the show script
+FlareScene flareScene2;         // darkening: the specks of bursting letters
 TextOverlayScene textOverlayScene;
 
 // From this show time on, lines keep the camera's up axis of that moment.
@@ -38,6 +40,7 @@ void updateScenes(std::initializer_list<Scene*> scenes, double t, double dt) {
 int initShowScenes() {
   ShowScenes& s = showScenes;
   s.logo = &logoScene;
+  s.titleLogo = &titleLogoScene;
   s.flares2 = &flareScene2;
   s.textOverlay = &textOverlayScene;
   for (Scene* scene : {s.logo, s.titleLogo, s.torus, s.boxDrop, s.floor, s.flares1, s.flares2})
