@@ -9,6 +9,7 @@
 #include "scenes/floor/floor_scene.h"
 #include "scenes/logo/logo_scene.h"
 #include "scenes/text_overlay/text_overlay_scene.h"
+#include "scenes/title_logo/title_logo_scene.h"
 #include "scenes/torus/torus_scene.h"
 #include "show/invitation_lines.h"
 #include "show/show_script.h"
@@ -18,6 +19,7 @@ ShowScenes showScenes;
 namespace {
 
 LogoScene logoScene;
+TitleLogoScene titleLogoScene;  // switched on by the show script
 TorusScene torusScene;
 FlareScene flareScene1;  // additive: the lights of the boxes and the tori
 FloorScene floorScene;
@@ -43,6 +45,7 @@ void updateScenes(std::initializer_list<Scene*> scenes, double t, double dt) {
 int initShowScenes() {
   ShowScenes& s = showScenes;
   s.logo = &logoScene;
+  s.titleLogo = &titleLogoScene;
   s.torus = &torusScene;
   s.flares1 = &flareScene1;
   s.floor = &floorScene;
@@ -72,6 +75,8 @@ void runShowScripts() {
   cast.eye = &eyeSwitcher;
   cast.aim = &aimSwitcher;
   cast.titleLogo = showScenes.titleLogo;
+  cast.logo = &logoScene;
+  cast.textOverlay = &textOverlayScene;
   runShowScript(cast);
 }
 void runShowFrameEvents(double t, double dt) {
