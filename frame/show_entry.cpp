@@ -57,6 +57,7 @@ int startGraphics(ShowMode mode) {
 }  // namespace
 
 int startShow(ShowMode mode) {
+  setMessageBoxesShown(mode == ShowMode::Live);
   if (startGraphics(mode) != 0) return 1;
   startShowSound(mode == ShowMode::Offline);
   if (setupShowContent() != 0) return 1;
