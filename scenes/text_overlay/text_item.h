@@ -7,7 +7,7 @@
 
 #include "base/math.h"
 #include "content/camera_path.h"
-#include "platform/outline_glyphs.h"
+#include "render/outline_font.h"
 #include "scenes/logo/letter_group.h"
 
 constexpr int kTextItemCapacity = 128;  // letters, including room for the terminator
