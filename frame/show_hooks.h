@@ -28,8 +28,14 @@ void destroyShowTargets();
 void startShowSound(bool offline);
 // Starts the song from its beginning under the output's lock.
 void playShowSound();
-// Offline only: the next `frames` stereo pairs of the song, as the show's
-// output converts them.
+// Starts it at a show time, through the player's seek.
+void playShowSoundAt(double seconds);
+// Around the run-through to a late start: renderShowSound and the levels
+// then come from a player of their own that plays the song from its start.
+void beginShowSoundSeek();
+void endShowSoundSeek();
+// Offline (or while seeking): the next `frames` stereo pairs of the song,
+// as the show's output converts them.
 void renderShowSound(int16_t* pcm, int frames);
 // Copies the 32 level slots into channelLevelLeft / channelLevelRight.
 void sampleShowLevels();
