@@ -15,6 +15,13 @@ int createShowTargets();
 void setupShowShading();
 // The renderer of the show's frame passes.
 FrameRenderer& showFrameRenderer();
+// The drawing between the frame's begin and end in its three steps, for
+// measurements (the renderer's drawFrame runs them in this order): every
+// pass into the targets; the levels and the scene updates; the resolve,
+// composition and fade onto the window.
+void renderShowPasses(double t, double dt);
+void advanceShowScenes(double t, double dt);
+void composeShowFrame();
 // Everything a drawn frame changes apart from the pictures (the scene
 // camera, the levels and the scene updates), with no pass run: to advance
 // the show to a later moment without drawing the frames on the way.
