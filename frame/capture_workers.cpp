@@ -412,8 +412,9 @@ int captureWithWorkers(int argc, char** argv, const CaptureOptions& o, const Cap
   }
   progress.finish();
   std::fprintf(stderr,
-               "vantobel-capture: %d workers; their time: passes %.1f s, show updates %.1f s, "
-               "soundtrack %.1f s, sending %.1f s; the parent's writing %.1f s\n",
+               "vantobel-capture: %d workers; their time: drawn frames (passes, updates, "
+               "read-back) %.1f s, frames run without drawing %.1f s, soundtrack %.1f s, "
+               "sending %.1f s; the parent's writing %.1f s\n",
                o.jobs, times.draw, times.advance, times.sound, times.write, parentWrite);
   return 0;
 }
