@@ -7,8 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+bool boxesShown = true;
+}
+
+void setMessageBoxesShown(bool shown) {
+  boxesShown = shown;
+}
+
 void showErrorBox(const char* caption, const char* text) {
   std::fprintf(stderr, "%s: %s\n", caption, text);
+  if (!boxesShown) return;
   // Without a display this fails at once; the line above is then all there is.
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
 }
@@ -27,6 +36,7 @@ bool askYesNo(const char* caption, const char* text) {
                  injected ? "yes" : "no");
     return injected == 1;
   }
+  if (!boxesShown) return false;
   const SDL_MessageBoxButtonData buttons[] = {
       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},

@@ -2,6 +2,10 @@
 // headless or scripted start never fails silently.
 #pragma once
 
+// Off for tool runs (the offline capture): the texts go to standard error
+// only and nothing waits for a click. On by default.
+void setMessageBoxesShown(bool shown);
+
 // "ERROR"-style box: stop icon, OK button, no owner.
 void showErrorBox(const char* caption, const char* text);
 
