@@ -2,6 +2,8 @@
 // early in start-up, the song is started right before the clock, the level
 // slots are sampled every frame, and at the end the thread is stopped before
 // the song is closed (the thread renders from the player until it ends).
+#include <cstdio>
+
 #include "content/frame_state.h"
 #include "data/embedded.h"
 #include "frame/show_hooks.h"
@@ -25,7 +27,10 @@ void startShowSound() {
   songPlayer.setSeedSource(cycleCounterSeed, nullptr);
   songPlayer.open(songData.bytes, songData.size, SoundOutput::kSampleRate);
   // Without a device the show runs silent: nothing renders, the levels stay 0.
-  SoundOutput::start(renderSongPlayer, &songPlayer);
+  if (!SoundOutput::start(renderSongPlayer, &songPlayer)) {
+    std::fprintf(stderr, "vantobel: no sound device (%s); the show runs silent\n",
+                 SoundOutput::startError());
+  }
 }
 
 void playShowSound() {

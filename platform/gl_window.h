@@ -6,6 +6,9 @@
 #pragma once
 
 bool createGlWindow(const char* caption, int width, int height, bool fullscreen);
+// Why the last createGlWindow failed ("" after a success), SDL's own words
+// included.
+const char* glWindowError();
 // Releases whatever createGlWindow made; safe to call at any point, twice too.
 void killGlWindow();
 void swapGlWindow();
