@@ -39,14 +39,15 @@ void releasePlatform() {
 }
 
 // Start-up up to the running sound thread; non-zero = the show cannot run.
-int startGraphics() {
+int startGraphics(ShowMode mode) {
   seedShowRandom();
   mountSizedArchive(pathArchive.bytes, pathArchive.size);
   mountTextArchive(shaderArchive.bytes, shaderArchive.size);
   // Without a context the entry-point check below fails and says what the
   // show needs; the line before it says why there is none.
+  const bool live = mode == ShowMode::Live;
   if (!createGlWindow("Vantobel", displayConfig.windowWidth, displayConfig.windowHeight,
-                      displayConfig.fullscreen != 0)) {
+                      live && displayConfig.fullscreen != 0, live)) {
     std::fprintf(stderr, "vantobel: cannot open the window: %s\n", glWindowError());
   }
   if (!loadGlEntryPoints()) {
@@ -58,9 +59,11 @@ int startGraphics() {
   return 0;
 }
 
-int startShow() {
-  if (startGraphics() != 0) return 1;
-  startShowSound();
+}  // namespace
+
+int startShow(ShowMode mode) {
+  if (startGraphics(mode) != 0) return 1;
+  startShowSound(mode == ShowMode::Offline);
   if (setupShowContent() != 0) return 1;
   setupShowShading();
   if (initShowScenes() != 0) return 1;
@@ -68,7 +71,17 @@ int startShow() {
   return 0;
 }
 
-}  // namespace
+void beginShow(ShowClock& clock, double timerSeconds) {
+  playShowSound();
+  startShowClockSeconds(clock, timerSeconds);
+  fadeLevel = 1.0f;
+}
+
+void endShow() {
+  destroyShowTargets();
+  stopShowSound();
+  releasePlatform();
+}
 
 FrameHost& platformFrameHost() {
   static PlatformHost host;
@@ -76,18 +89,13 @@ FrameHost& platformFrameHost() {
 }
 
 int runShow(FrameHost& host) {
-  if (startShow() != 0) {
-    stopShowSound();
-    releasePlatform();
+  if (startShow(ShowMode::Live) != 0) {
+    endShow();
     return 1;
   }
-  playShowSound();
   ShowClock clock;
-  startShowClock(clock, host.milliseconds());
-  fadeLevel = 1.0f;
+  beginShow(clock, host.timerSeconds());
   runFrameLoop(host, showFrameRenderer(), clock, runShowFrameEvents);
-  destroyShowTargets();
-  stopShowSound();
-  releasePlatform();
+  endShow();
   return 0;
 }

@@ -125,7 +125,7 @@ bool startVideo() {
 
 }  // namespace
 
-bool createGlWindow(const char* caption, int width, int height, bool fullscreen) {
+bool createGlWindow(const char* caption, int width, int height, bool fullscreen, bool shown) {
   state.fullscreen = fullscreen;
   lastError[0] = 0;
   if (!state.videoStarted) {
@@ -153,8 +153,10 @@ bool createGlWindow(const char* caption, int width, int height, bool fullscreen)
     }
   }
   if (!createContext()) return false;
-  SDL_ShowWindow(state.window);
-  SDL_RaiseWindow(state.window);
+  if (shown) {
+    SDL_ShowWindow(state.window);
+    SDL_RaiseWindow(state.window);
+  }
   return true;
 }
 

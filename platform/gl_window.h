@@ -5,7 +5,9 @@
 // the user is asked whether to run windowed instead.
 #pragma once
 
-bool createGlWindow(const char* caption, int width, int height, bool fullscreen);
+// A window that is not `shown` stays hidden: for renders that only read
+// off-screen targets.
+bool createGlWindow(const char* caption, int width, int height, bool fullscreen, bool shown = true);
 // Why the last createGlWindow failed ("" after a success), SDL's own words
 // included.
 const char* glWindowError();

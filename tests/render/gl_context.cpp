@@ -2,7 +2,6 @@
 #include "tests/render/gl_context.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "base/resource_archive.h"
 #include "data/embedded.h"
@@ -17,9 +16,7 @@ bool openTestGlContext() {
   if (tried) return ok;
   tried = true;
   mountTextArchive(shaderArchive.bytes, shaderArchive.size);
-  // A failed test should say why; the message boxes of the code under test
-  // must never wait for a person.
-  setenv("VANTOBEL_NO_MESSAGE_BOXES", "1", 0);
+  // A failed test should say why.
   if (!createGlWindow("Vantobel render tests", 800, 600, false)) {
     std::fprintf(stderr, "cannot open the test window: %s\n", glWindowError());
     return false;
