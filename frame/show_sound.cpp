@@ -7,7 +7,7 @@
 #include "frame/show_hooks.h"
 #include "platform/timer.h"
 #include "sound/output/sound_output.h"
-#include "sound/song_player.h"
+#include "sound/player/song_player.h"
 
 namespace {
 

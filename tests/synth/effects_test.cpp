@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "sound/bass_boost.h"
-#include "sound/compressor.h"
-#include "sound/float_mode.h"
-#include "sound/mod_delay.h"
-#include "sound/reverb.h"
-#include "sound/wide_vectors.h"
+#include "sound/dsp/bass_boost.h"
+#include "sound/dsp/compressor.h"
+#include "sound/dsp/float_mode.h"
+#include "sound/dsp/mod_delay.h"
+#include "sound/dsp/reverb.h"
+#include "sound/lanes/dispatch.h"
 #include "tests/synth/synth_test_util.h"
 
 using synth::RateConstants;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sound/level_meter.h"
+#include "sound/dsp/level_meter.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "sound/oscillator.h"
-#include "sound/voice_batch.h"
+#include "sound/dsp/oscillator.h"
+#include "sound/dsp/oscillator_lanes.h"
 
 using synth::Oscillator;
 using synth::RateConstants;

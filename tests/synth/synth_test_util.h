@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "sound/patch_layout.h"
-#include "sound/synth.h"
-#include "sound/wide_vectors.h"
+#include "sound/lanes/dispatch.h"
+#include "sound/synth/patch_layout.h"
+#include "sound/synth/synth.h"
 
 namespace synthtest {
 

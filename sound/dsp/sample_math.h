@@ -1,0 +1,197 @@
+// Arithmetic shared by every synth module: the sample-rate constants, the
+// parameter curves, exact float/integer conversions and the fast sine and
+// arctangent approximations.
+//
+// Everything is single precision. Float-to-integer conversions round to
+// nearest with ties to even (the default rounding mode, which the render
+// guard enforces). Phases are u32 so that one cycle is exactly 2^32 units.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "sound/lanes/frame.h"
+
+#if defined(__x86_64__) && defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+namespace synth {
+
+// Added to signals at a few named points so that decaying states settle on
+// representable values instead of drifting into denormals.
+constexpr float kEpsilon = 3.814697265625e-06f;  // 2^-18
+constexpr float kPi = 3.14159265358979f;
+constexpr float kTwoPi = 6.28318530717959f;
+constexpr float kHalfPi = 1.57079632679490f;
+
+// Constants that depend only on the sample rate, computed once at init.
+struct RateConstants {
+  uint32_t sampleRate = 44100;
+  float noteIncrementBase = 0;       // phase step of middle C one octave down, per sample
+  float srFactor = 1;                // 44100 / sampleRate
+  float shelfSin = 0, shelfCos = 1;  // of 2π·150 Hz / sampleRate
+  float dcCoefficient = 0;           // 1 − 126 / sampleRate
+  int frameSize = 128;               // control frame in samples
+  float inverseFrameSize = 1.0f / 128;
+
+  static RateConstants forRate(uint32_t sampleRate);
+};
+
+// The 64-bit conversion in the current rounding mode, as lrint/llrint do it
+// on x86-64, without the library call they compile to.
+inline int64_t roundToInt64(float x) {
+#if defined(__x86_64__) && defined(__SSE__)
+  return _mm_cvtss_si64(_mm_set_ss(x));
+#else
+  return std::llrint(x);
+#endif
+}
+inline int32_t roundToInt(float x) {
+  return static_cast<int32_t>(roundToInt64(x));
+}
+// For values up to 2^32 (phases): wraps like a 32-bit register would.
+inline uint32_t roundToU32(float x) {
+  return static_cast<uint32_t>(roundToInt64(x));
+}
+
+// The last result of a per-frame curve such as exp2, kept with its argument:
+// most parameters hold still from one control frame to the next, and a
+// repeated argument (compared bit for bit, so −0 and +0 stay apart) gives the
+// same result without the call.
+struct CurveMemo {
+  uint32_t argument = 0;
+  float result = 0;
+  bool valid = false;
+
+  template <typename Curve>
+  float operator()(float x, Curve curve) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (!valid || bits != argument) {
+      argument = bits;
+      result = curve(x);
+      valid = true;
+    }
+    return result;
+  }
+};
+
+inline float exp2Curve(float x) {
+  return std::exp2(x);
+}
+
+inline float p10(float x) {
+  return std::exp2(10.0f * (x - 1.0f));
+}
+inline float p11(float x) {
+  return std::exp2(11.0f * (x - 1.0f));
+}
+
+inline uint32_t floatBits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+inline float bitsFloat(uint32_t u) {
+  float f;
+  std::memcpy(&f, &u, sizeof f);
+  return f;
+}
+
+// The inputs of a module's last set, kept bit for bit: a set computes its
+// coefficients from its inputs alone, so when they repeat (as most do from
+// one control frame to the next) the coefficients are already in place.
+// The inputs are read where they are (input(i) for i < N) rather than
+// copied together first: a block compare right after the copy's stores
+// would stall on them.
+template <int N>
+struct SetMemo {
+  uint32_t inputs[N];
+  bool valid = false;
+
+  // True when the inputs equal the last ones; otherwise keeps them.
+  template <class Input>
+  bool repeats(Input input) {
+    bool same = valid;
+    for (int i = 0; i < N && same; ++i) same = floatBits(input(i)) == inputs[i];
+    if (same) return true;
+    for (int i = 0; i < N; ++i) inputs[i] = floatBits(input(i));
+    valid = true;
+    return false;
+  }
+};
+
+// x / 2^32 from the top 23 bits of x, as the float 1.mantissa minus 1; exact
+// and always below 1.
+inline float unitFromU32(uint32_t x) {
+  return bitsFloat(0x3F800000u | (x >> 9)) - 1.0f;
+}
+
+// Triangle of a phase: rises over the first half cycle, falls over the second.
+inline uint32_t triangleFromPhase(uint32_t phase) {
+  uint32_t doubled = phase << 1;
+  return phase >= 0x80000000u ? ~doubled : doubled;
+}
+
+// Odd polynomial for sin(θ), accurate on [−π/2, π/2].
+inline float sinePolynomial(float t) {
+  float t2 = t * t;
+  return t * (1.0f + t2 * (-0.16666f + t2 * (0.0083143f - 0.00018542f * t2)));
+}
+
+// sin(x) for any x by reduction into the polynomial's range.
+inline float reducedSine(float x) {
+  float r = std::fmod(x, kTwoPi);
+  // fmod keeps the sign of x; shifting negative remainders up a cycle keeps
+  // the fold below valid for them too (FM drives x negative).
+  if (r < 0.0f) r += kTwoPi;
+  if (r <= kHalfPi) return sinePolynomial(r);
+  if (r <= 3.0f * kHalfPi) return sinePolynomial(kPi - r);
+  return sinePolynomial(r - kTwoPi);
+}
+
+// The overdrive's arctangent. Its two rational forms carry slightly different
+// constants, and the outer form is used for every magnitude outside [1, 2),
+// which makes the curve fall back towards 0 for large inputs; that is the
+// overdrive's character and is kept.
+inline float atanApprox(float v) {
+  const float a = std::fabs(v);
+  const float s = v < 0.0f ? -1.0f : 1.0f;
+  const float a2 = a * a;
+  // Both forms are written as offset + num / den and the operands selected,
+  // so that the loop needs no branch on the input (0 + x is exact).
+  const bool inner = ((floatBits(a) >> 23) & 0xFF) == 127;
+  const float num = inner ? a * (-a2 - 0.431597974f) : a * (0.43157974f * a2 + 1.0f);
+  const float den =
+      inner ? a2 * (a2 + 0.76443945f) + 0.05831938f : a2 * (0.05831938f * a2 + 0.76443945f) + 1.0f;
+  const float offset = inner ? kHalfPi : 0.0f;
+  return s * (offset + num / den);
+}
+
+// atanApprox on every lane of a float vector V (I: the int32 vector of its
+// width), with the same operations per lane. Inlined into vector loops
+// only, so no vector travels by value between functions built for
+// different targets.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <typename V, typename I>
+inline __attribute__((always_inline)) V atanApproxLanes(const V& v) {
+  I bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const I magnitudeBits = bits & 0x7FFFFFFF;
+  V a;
+  std::memcpy(&a, &magnitudeBits, sizeof a);
+  const V a2 = a * a;
+  const I inner = ((magnitudeBits >> 23) & 0xFF) == 127;
+  const V num = inner ? a * (-a2 - 0.431597974f) : a * (0.43157974f * a2 + 1.0f);
+  const V den =
+      inner ? a2 * (a2 + 0.76443945f) + 0.05831938f : a2 * (0.05831938f * a2 + 0.76443945f) + 1.0f;
+  const V offset = inner ? V{} + kHalfPi : V{};
+  const V s = v < 0.0f ? V{} - 1.0f : V{} + 1.0f;
+  return s * (offset + num / den);
+}
+#pragma GCC diagnostic pop
+
+}  // namespace synth

@@ -1,0 +1,109 @@
+// The voice filter: a state-variable filter run twice per sample (modes 1-5)
+// and a four-stage ladder with a cubic soft clip in its feedback (modes 6-7).
+//
+// Running each structure twice per input sample keeps the state-variable
+// filter stable up to high cutoffs without oversampling buffers. The filter
+// renders with a stride so that one instance can walk one side of an
+// interleaved stereo buffer.
+#pragma once
+
+#include "sound/dsp/sample_math.h"
+
+namespace synth {
+
+enum FilterMode : int {
+  kFilterOff = 0,
+  kFilterLowPass = 1,
+  kFilterBandPass = 2,
+  kFilterHighPass = 3,
+  kFilterNotch = 4,
+  kFilterAll = 5,  // high + band + low
+  kFilterLadderLowPass = 6,
+  kFilterLadderHighPass = 7,
+};
+
+// The steps are inlined into the lane loops (lanes/rows.h) too; vectors never
+// travel by value between functions built for different targets.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// One input sample through the doubled state-variable step, returning the
+// high-pass output. T is float for one filter or a vector of floats for one
+// filter per lane; either way each value sees the same operations in the
+// same order. The first pass pulls ε back out of the low-pass state that the
+// input's ε pushed in, so silence settles exactly.
+template <typename T>
+inline T stateVariablePasses(const T& in, T& lo, T& bp, const T& fc, const T& dc) {
+  const T x = in + kEpsilon;
+  lo += bp * fc - kEpsilon;
+  T hp = x - bp * dc - lo;
+  bp += hp * fc;
+  lo += bp * fc;
+  hp = x - bp * dc - lo;
+  bp += hp * fc;
+  return hp;
+}
+
+// The step with the output of mode Mode (1-5).
+template <int Mode, typename T>
+inline void stateVariableStep(const T& in, T& lo, T& bp, const T& fc, const T& dc, T& y) {
+  const T hp = stateVariablePasses(in, lo, bp, fc, dc);
+  if (Mode == kFilterLowPass) {
+    y = lo;
+  } else if (Mode == kFilterBandPass) {
+    y = bp;
+  } else if (Mode == kFilterHighPass) {
+    y = hp;
+  } else if (Mode == kFilterNotch) {
+    y = hp + lo;
+  } else {
+    y = hp + bp + lo;
+  }
+}
+
+// The ladder's doubled step: s holds the last input and the four stage
+// outputs, the last of which, soft-clipped, is the low-pass output.
+template <typename T>
+inline T ladderStep(const T& x, T* s, const T& p, const T& k, const T& q) {
+  T y = {};
+  for (int step = 0; step < 2; ++step) {
+    const T u = x + kEpsilon - q * s[4];
+    const T h1 = p * (u + s[0]) + k * s[1];
+    const T h2 = p * (h1 + s[1]) + k * s[2];
+    const T h3 = p * (h2 + s[2]) + k * s[3];
+    const T h4 = p * (h3 + s[3]) + k * s[4];
+    y = h4 - h4 * h4 * h4 / 6.0f - kEpsilon;
+    s[0] = x;
+    s[1] = h1;
+    s[2] = h2;
+    s[3] = h3;
+    s[4] = y;
+  }
+  return y;
+}
+
+#pragma GCC diagnostic pop
+
+struct VoiceFilter {
+  int mode = 0;
+  float f = 0;                // cutoff coefficient
+  float d = 0;                // state-variable damping, 1 − resonance
+  float k = 0, p = 0, q = 0;  // ladder coefficients (q: feedback amount)
+  float low = 0, band = 0;
+  float s[5] = {0, 0, 0, 0, 0};  // ladder: last input, four stage outputs
+  CurveMemo cutoffCurve;
+  SetMemo<4> setMemo;
+
+  void reset();
+  // cutoff and resonance 0-128.
+  void set(float modeValue, float cutoff, float resonance, const RateConstants& rates);
+  // Reads in[i·stride], writes out[i·stride]; in may equal out.
+  void render(const float* in, float* out, int n, int stride = 1);
+
+ private:
+  template <int Mode>
+  void renderStateVariable(const float* in, float* out, int n, int stride);
+  void renderLadder(const float* in, float* out, int n, int stride, bool highPass);
+};
+
+}  // namespace synth
