@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "content/math.h"
+#include "base/math.h"
 
 // The fixed start-up configuration (there is no command line or settings file).
 struct DisplayConfig {

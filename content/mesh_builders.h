@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "content/math.h"
+#include "base/math.h"
 
 // (p0 - p1) x (p0 - p2), normalised: w = 1 for a real triangle, and a
 // degenerate one stays (0, 0, 0, 0).

@@ -2,7 +2,7 @@
 // procedural textures are generated.
 #pragma once
 
-#include "content/math.h"
+#include "base/math.h"
 
 constexpr int kPaletteSize = 8;
 extern Vec4 palette[kPaletteSize];

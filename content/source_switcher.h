@@ -7,8 +7,8 @@
 // is the new source handed over.
 #pragma once
 
-#include "content/math.h"
-#include "show/ptr_list.h"
+#include "base/math.h"
+#include "base/ptr_list.h"
 
 template <typename Source, typename Result>
 class SourceSwitcher {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "content/math.h"
+#include "base/math.h"
 
 struct TextureImage {
   TextureImage() = default;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "content/math.h"
+#include "base/math.h"
 
 class TextureNode {
  public:

@@ -7,7 +7,7 @@
 // whole run.
 #pragma once
 
-#include "content/math.h"
+#include "base/math.h"
 
 class ValueSource {
  public:

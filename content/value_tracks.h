@@ -13,7 +13,7 @@
 #include "content/source_switcher.h"
 #include "content/spline_track.h"
 #include "content/value_source.h"
-#include "show/ptr_list.h"
+#include "base/ptr_list.h"
 
 class Constant : public ValueSource {
  public:

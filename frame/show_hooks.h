@@ -4,7 +4,7 @@
 // show_content.cpp, show_scenes.cpp).
 #pragma once
 
-#include "content/math.h"
+#include "base/math.h"
 #include "frame/frame_loop.h"
 
 // --- render (show_render.cpp) ---

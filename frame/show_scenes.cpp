@@ -2,7 +2,7 @@
 #include "frame/show_scenes.h"
 
 #include "frame/show_hooks.h"
-#include "show/timeline.h"
+#include "base/timeline.h"
 
 ShowScenes showScenes;
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "content/math.h"
+#include "base/math.h"
 #include "render/render_target.h"
 
 struct Camera {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "content/math.h"
+#include "base/math.h"
 #include "render/shader_program.h"
 
 constexpr int kOcclusionSampleCount = 24;

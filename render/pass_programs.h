@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "content/math.h"
+#include "base/math.h"
 #include "render/lighting.h"
 #include "render/shader_program.h"
 

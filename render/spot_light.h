@@ -4,7 +4,7 @@
 
 #include <GL/gl.h>
 
-#include "content/math.h"
+#include "base/math.h"
 
 struct SpotLight {
   GLenum light;

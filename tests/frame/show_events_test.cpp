@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame/show_hooks.h"
-#include "show/timeline.h"
+#include "base/timeline.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // list of their own and a camera they choose.
 #pragma once
 
-#include "content/math.h"
+#include "base/math.h"
 
 // Where evaluateShowCamera puts the camera (the show's default view until set).
 extern Vec4 stubCameraEye;

@@ -1,5 +1,5 @@
 // Vec4 and Mat4 operations.
-#include "content/math.h"
+#include "base/math.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "show/timeline.h"
+#include "base/timeline.h"
 
 namespace {
 

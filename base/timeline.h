@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "show/ptr_list.h"
+#include "base/ptr_list.h"
 
 // Called with the time and step of the call and the event's four word-sized
 // arguments (numbers or pointers to objects and constants). A non-zero result

@@ -1,6 +1,6 @@
 // PtrList node handling. Nodes are the only allocation of the running show:
 // the box simulation moves boxes between lists while the timeline runs.
-#include "show/ptr_list.h"
+#include "base/ptr_list.h"
 
 uint32_t PtrList::append(void* data) {
   PtrListNode* node = new PtrListNode{tail, nullptr, data};

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "show/ptr_list.h"
+#include "base/ptr_list.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "content/math.h"
+#include "base/math.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Timeline insertion and the per-frame run.
-#include "show/timeline.h"
+#include "base/timeline.h"
 
 Timeline showTimeline;
 

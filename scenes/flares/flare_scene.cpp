@@ -1,0 +1,128 @@
+// The flare pool: Verlet motion with a lossless ground bounce, and the
+// camera-facing square batch of the overlay pass.
+#include "scenes/flares/flare_scene.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "content/textures.h"
+#include "render/camera.h"
+#include "render/gl_entry_points.h"
+#include "render/pass_programs.h"
+
+int32_t FlareScene::init() {
+  colors.reset(new Vec4[capacity]);
+  positions.reset(new Vec4[capacity]);
+  previousPositions.reset(new Vec4[capacity]);
+  motionFactor.reset(new float[capacity]());
+  return 0;
+}
+
+int32_t FlareScene::addFlare(const Vec4& position) {
+  int32_t index;
+  if (count < capacity) {
+    index = count++;
+  } else {
+    nextOverwriteSlot = nextOverwriteSlot == capacity - 1 ? 0 : nextOverwriteSlot + 1;
+    index = nextOverwriteSlot;
+  }
+  positions[index] = position;
+  previousPositions[index] = position;
+  colors[index] = Vec4(0, 0, 0, 0);
+  motionFactor[index] = 0.0f;
+  return index;
+}
+
+// One Verlet step of particle i; `fade` is the colour loss of this step in
+// darkening mode.
+void FlareScene::step(int32_t i, const Vec4& g, float fade) {
+  if (darkening) {
+    Vec4& c = colors[i];
+    c.x = std::max(c.x - fade, 0.0f);
+    c.y = std::max(c.y - fade, 0.0f);
+    c.z = std::max(c.z - fade, 0.0f);
+    c.w = 0.0f;
+  }
+  Vec4& p = positions[i];
+  Vec4& previous = previousPositions[i];
+  const float k = motionFactor[i];
+  const Vec4 next(p.x + k * (p.x - previous.x + g.x), p.y + k * (p.y - previous.y + g.y),
+                  p.z + k * (p.z - previous.z + g.z), p.w + k * (p.w - previous.w + g.w));
+  previous = p;
+  p = next;
+  if (next.y < kGroundHeight) {
+    // Mirror the step just taken upwards: the bounce loses no energy.
+    const Vec4 d(next.x - previous.x, previous.y - next.y, next.z - previous.z,
+                 next.w - previous.w);
+    previous = next;
+    p = Vec4(next.x + d.x, next.y + d.y, next.z + d.z, next.w + d.w);
+  }
+}
+
+int32_t FlareScene::update(double, double dt) {
+  if (!active || !moving) return 0;
+  const float dt2 = static_cast<float>(dt * dt);
+  const Vec4 gravityStep(0, kGravity * dt2, 0, 0);
+  const float fade = static_cast<float>(kDarkeningFadeRate * dt);
+  for (int32_t i = 0; i < count; ++i) step(i, gravityStep, fade);
+  return 0;
+}
+
+void FlareScene::drawSquares() const {
+  const Vec4 r = camera.world.column(0);
+  const Vec4 u = camera.world.column(1);
+  const Vec4 b = camera.world.column(2);
+  const float s = size, n = kTowardsCamera;
+  // Corners in the order of the texture coordinates (0,0) (1,0) (1,1) (0,1).
+  const float signs[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};  // (right, up)
+  Vec4 corner[4];
+  for (int k = 0; k < 4; ++k) {
+    const float sr = signs[k][0] * s, su = signs[k][1] * s;
+    corner[k] = Vec4(sr * r.x + su * u.x + n * b.x, sr * r.y + su * u.y + n * b.y,
+                     sr * r.z + su * u.z + n * b.z, 0);
+  }
+  const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  glBegin(GL_QUADS);
+  for (int32_t i = 0; i < count; ++i) {
+    const Vec4& c = colors[i];
+    const Vec4& p = positions[i];
+    glColor4f(c.x, c.y, c.z, c.w);
+    for (int k = 0; k < 4; ++k) {
+      glTexCoord2f(texCoords[k][0], texCoords[k][1]);
+      glVertex3f(p.x + corner[k].x, p.y + corner[k].y, p.z + corner[k].z);
+    }
+  }
+  glEnd();
+}
+
+int32_t FlareScene::render(RenderPass pass) {
+  if (!visible) return 0;
+  switch (pass) {
+    case PassOverlay:
+      useNoProgram();
+      gl.ActiveTexture(GL_TEXTURE0);
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, spriteTexture.glName);
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+      glEnable(GL_BLEND);
+      if (darkening)
+        glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+      else
+        glBlendFunc(GL_SRC_COLOR, GL_ONE);
+      glDisable(GL_LIGHTING);
+      glDisable(GL_CULL_FACE);
+      glDepthMask(GL_FALSE);
+      drawSquares();
+      // The overlay pass ends with the frame's usual state.
+      glDisable(GL_BLEND);
+      glEnable(GL_CULL_FACE);
+      glDepthMask(GL_TRUE);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glDisable(GL_TEXTURE_2D);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
