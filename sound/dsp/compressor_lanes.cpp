@@ -59,7 +59,7 @@ template <int C, uint32_t Mode, bool Wide>
 struct DetectAndGain {
   typedef typename Vec<C>::F F;
 
-  static SYNTH_SHARED_BODY void level(F in, F& env, F& sum, F& square, F inv, F& lv) {
+  static SYNTH_SHARED_BODY void level(const F& in, F& env, F& sum, F& square, const F& inv, F& lv) {
     constexpr bool meanSquare = Mode & Compressor::kModeMeanSquare;
     constexpr bool independent = Mode & Compressor::kModeIndependent;
     if (!meanSquare) {

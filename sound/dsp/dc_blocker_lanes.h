@@ -19,7 +19,7 @@ struct DcLanes {
     lanes::perSide<C>(y1, used, [dc](int k, int s) { return dc[k]->side[s].y1; });
   }
   // In place on one row.
-  SYNTH_SHARED_BODY void step(F& x, F c) { x = dcBlockerStep(x, x1, y1, c); }
+  SYNTH_SHARED_BODY void step(F& x, const F& c) { x = dcBlockerStep(x, x1, y1, c); }
   void store(StereoDcBlocker* const* dc, int used) const {
     for (int k = 0; k < used; ++k) {
       for (int s = 0; s < 2; ++s)

@@ -69,7 +69,7 @@ struct Chorus {
   // ModDelay::read's whole samples and weight of the sweep
   // triangle × depth, a 64-bit product, from two 32-bit halves: depth is
   // below 2^10, so neither partial product overflows.
-  static SYNTH_SHARED_BODY void sweep(U phase, U depth, U& whole, F& weight) {
+  static SYNTH_SHARED_BODY void sweep(const U& phase, const U& depth, U& whole, F& weight) {
     const U doubled = phase << 1;
     // The sign bit spread over the lane: phase ≥ 2^31.
     const U triangle = lanes::choose((I)phase >> 31, ~doubled, doubled);

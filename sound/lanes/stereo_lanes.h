@@ -76,7 +76,7 @@ void perSide(V& v, int used, Field field) {
 // Each lane with its channel's other side: the shared detectors' (l + r),
 // computed as r + l on the right lane, which is the same sum.
 template <int C>
-SYNTH_SHARED_BODY typename Vec<C>::F otherSide(typename Vec<C>::F v) {
+SYNTH_SHARED_BODY typename Vec<C>::F otherSide(const typename Vec<C>::F& v) {
   typename Vec<C>::I pairs;
   for (int l = 0; l < 2 * C; ++l) pairs[l] = l ^ 1;
   return __builtin_shuffle(v, pairs);
@@ -84,7 +84,7 @@ SYNTH_SHARED_BODY typename Vec<C>::F otherSide(typename Vec<C>::F v) {
 
 // Each lane with its channel's left side.
 template <int C>
-SYNTH_SHARED_BODY typename Vec<C>::F leftSides(typename Vec<C>::F v) {
+SYNTH_SHARED_BODY typename Vec<C>::F leftSides(const typename Vec<C>::F& v) {
   typename Vec<C>::I pairs;
   for (int l = 0; l < 2 * C; ++l) pairs[l] = l & ~1;
   return __builtin_shuffle(v, pairs);
@@ -102,25 +102,25 @@ SYNTH_SHARED_BODY typename Vec<C>::I rightLanes() {
 // joined back in registers: GCC does a vector operation wider than the
 // registers lane by lane.
 template <class V, std::size_t... Ix>
-SYNTH_SHARED_BODY auto pickLanes(V v, std::index_sequence<Ix...>) {
+SYNTH_SHARED_BODY auto pickLanes(const V& v, std::index_sequence<Ix...>) {
   return __builtin_shufflevector(v, v, Ix...);
 }
 template <int Half, class V>
-SYNTH_SHARED_BODY auto half(V v) {
+SYNTH_SHARED_BODY auto half(const V& v) {
   constexpr std::size_t n = sizeof(V) / 8;
   return pickLanes(v, offsetLanes<Half * n>(std::make_index_sequence<n>()));
 }
 template <class V, std::size_t... Ix>
-SYNTH_SHARED_BODY auto joinLanes(V low, V high, std::index_sequence<Ix...>) {
+SYNTH_SHARED_BODY auto joinLanes(const V& low, const V& high, std::index_sequence<Ix...>) {
   return __builtin_shufflevector(low, high, Ix...);
 }
 template <class V>
-SYNTH_SHARED_BODY auto join(V low, V high) {
+SYNTH_SHARED_BODY auto join(const V& low, const V& high) {
   return joinLanes(low, high, std::make_index_sequence<sizeof(V) / 2>());
 }
 
 template <class V, class Op>
-SYNTH_SHARED_BODY auto byQuarters(V a, V b, Op op) {
+SYNTH_SHARED_BODY auto byQuarters(const V& a, const V& b, Op op) {
   if constexpr (sizeof(V) <= 16) {
     return op(a, b);
   } else {
@@ -132,12 +132,14 @@ SYNTH_SHARED_BODY auto byQuarters(V a, V b, Op op) {
 // and GCC compares it at once: splitting it would lengthen the recursions
 // that go through a comparison.
 template <int C, bool Whole = false>
-SYNTH_SHARED_BODY typename Vec<C>::I lessThan(typename Vec<C>::F a, typename Vec<C>::F b) {
+SYNTH_SHARED_BODY typename Vec<C>::I lessThan(const typename Vec<C>::F& a,
+                                              const typename Vec<C>::F& b) {
   if constexpr (Whole && sizeof(a) == 32) return a < b;
   return byQuarters(a, b, [](auto x, auto y) SYNTH_LAMBDA_INLINE { return x < y; });
 }
 template <int C, bool Whole = false>
-SYNTH_SHARED_BODY typename Vec<C>::I atLeast(typename Vec<C>::F a, typename Vec<C>::F b) {
+SYNTH_SHARED_BODY typename Vec<C>::I atLeast(const typename Vec<C>::F& a,
+                                             const typename Vec<C>::F& b) {
   if constexpr (Whole && sizeof(a) == 32) return a >= b;
   return byQuarters(a, b, [](auto x, auto y) SYNTH_LAMBDA_INLINE { return x >= y; });
 }
@@ -145,31 +147,33 @@ SYNTH_SHARED_BODY typename Vec<C>::I atLeast(typename Vec<C>::F a, typename Vec<
 // Lane-wise `is ? a : b`, as bit masks: GCC breaks a vector ?: wider than
 // the registers into single lanes.
 template <class V, class M>
-SYNTH_SHARED_BODY V choose(M is, V a, V b) {
+SYNTH_SHARED_BODY V choose(const M& is, const V& a, const V& b) {
   typedef decltype(is & is) Mask;
   return (V)(((Mask)a & is) | ((Mask)b & ~is));
 }
 
 // std::max(a, b): a unless a < b.
 template <int C, bool Whole = false>
-SYNTH_SHARED_BODY typename Vec<C>::F maxOf(typename Vec<C>::F a, typename Vec<C>::F b) {
+SYNTH_SHARED_BODY typename Vec<C>::F maxOf(const typename Vec<C>::F& a,
+                                           const typename Vec<C>::F& b) {
   return choose(lessThan<C, Whole>(a, b), b, a);
 }
 
 template <int C>
-SYNTH_SHARED_BODY typename Vec<C>::F absOf(typename Vec<C>::F v) {
+SYNTH_SHARED_BODY typename Vec<C>::F absOf(const typename Vec<C>::F& v) {
   typedef typename Vec<C>::U U;
   return (typename Vec<C>::F)((U)v & 0x7FFFFFFFu);
 }
 
 // Correctly rounded like std::sqrt.
 template <int C>
-SYNTH_SHARED_BODY typename Vec<C>::F sqrtOf(typename Vec<C>::F v) {
+SYNTH_SHARED_BODY typename Vec<C>::F sqrtOf(const typename Vec<C>::F& v) {
 #if SYNTH_HAVE_WIDE_VECTORS
   return byQuarters(v, v, [](auto x, auto) SYNTH_LAMBDA_INLINE { return _mm_sqrt_ps(x); });
 #else
-  for (int l = 0; l < 2 * C; ++l) v[l] = std::sqrt(v[l]);
-  return v;
+  typename Vec<C>::F r;
+  for (int l = 0; l < 2 * C; ++l) r[l] = std::sqrt(v[l]);
+  return r;
 #endif
 }
 
