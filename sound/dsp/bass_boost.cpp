@@ -26,13 +26,8 @@ void BassBoost::render(float* buffer, int n) {
   for (int s = 0; s < 2; ++s) {
     float px1 = x1[s], px2 = x2[s], py1 = y1[s], py2 = y2[s];
     for (int i = 0; i < n; ++i) {
-      const float x = buffer[2 * i + s] + kEpsilon;
-      const float y = b0 * x + b1 * px1 + b2 * px2 - a1 * py1 - a2 * py2;
-      px2 = px1;
-      px1 = x;
-      py2 = py1;
-      py1 = y;
-      buffer[2 * i + s] = y;
+      float& y = buffer[2 * i + s];
+      shelfStep(y, b0, b1, b2, a1, a2, px1, px2, py1, py2, y);
     }
     x1[s] = px1;
     x2[s] = px2;

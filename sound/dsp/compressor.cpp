@@ -5,13 +5,6 @@
 
 namespace synth {
 
-namespace {
-// Rounding can leave a running square sum a hair below zero.
-inline float rootOf(float sum) {
-  return std::sqrt(std::max(sum, 0.0f));
-}
-}  // namespace
-
 void Compressor::init() {
   bits = kModeIndependent;
   previousBits = 0;
@@ -74,36 +67,24 @@ void Compressor::run(float* buffer, int n, Before& stage) {
     before(in[0], in[1]);
     float level[2];
     if (!meanSquare && !independent) {
-      const float x = (in[0] + in[1]) / 2.0f;
-      env[0] = std::max(std::fabs(x), env[0] * kPeakDecay + kEpsilon);
-      level[0] = level[1] = env[0] * inv;
+      peakLevelStep((in[0] + in[1]) / 2.0f, env[0], inv, level[0]);
+      level[1] = level[0];
     } else if (meanSquare && !independent) {
-      const float x = (in[0] + in[1]) / 2.0f + kEpsilon;
-      const float x2 = x * x;
-      sum[0] += x2 - history[h][0];
-      history[h][0] = x2;
+      sharedSquareStep((in[0] + in[1]) / 2.0f, history[h][0], sum[0], history[h][0]);
       h = (h + 1) & (kHistoryLength - 1);
-      level[0] = level[1] = rootOf(sum[0]) * kRmsScale * inv;
+      meanSquareLevel(sum[0], inv, level[0]);
+      level[1] = level[0];
     } else if (!meanSquare) {
-      for (int s = 0; s < 2; ++s) {
-        env[s] = std::max(std::fabs(in[s]), env[s] * kPeakDecay + kEpsilon);
-        level[s] = env[s] * inv;
-      }
+      for (int s = 0; s < 2; ++s) peakLevelStep(in[s], env[s], inv, level[s]);
     } else {
-      for (int s = 0; s < 2; ++s) {
-        sum[s] += kEpsilon - history[h][s];
-        sum[s] += in[s] * in[s];
-        history[h][s] = in[s] * in[s];
-      }
+      for (int s = 0; s < 2; ++s) sideSquareStep(in[s], history[h][s], sum[s], history[h][s]);
       h = (h + 1) & (kHistoryLength - 1);
-      for (int s = 0; s < 2; ++s) level[s] = rootOf(sum[s]) * kRmsScale * inv;
+      for (int s = 0; s < 2; ++s) meanSquareLevel(sum[s], inv, level[s]);
     }
     for (int s = 0; s < 2; ++s) {
       const float delayed = line[pos][s];
       line[pos][s] = in[s] * inv;
-      const float target = level[s] < 1.0f ? 1.0f : 1.0f / (1.0f + (level[s] - 1.0f) * r);
-      const float coefficient = target >= g[s] ? rel : att;
-      g[s] += (target - g[s]) * coefficient;
+      gainStep(level[s], r, att, rel, g[s]);
       buffer[2 * i + s] = delayed * out * g[s];
     }
     if (++pos > last) pos = 0;

@@ -10,8 +10,31 @@
 
 #include "sound/dsp/dc_blocker.h"
 #include "sound/dsp/sample_math.h"
+#include "sound/lanes/vector.h"
 
 namespace synth {
+
+// The compressor's per-sample steps. T is float for one side or a vector
+// of floats for one side per lane; each value sees the same operations in
+// the same order either way.
+
+// The peak follower on x (a side, or the mean of both for a shared
+// detector): its level relative to the threshold.
+template <typename T>
+inline void peakLevelStep(const T& x, T& env, const T& inverseThreshold, T& level);
+// The running sum of squares of the mean-square window: x2 enters it and
+// `leaving` (the square a window back, which x2 may overwrite) leaves it. A shared detector
+// squares the mean of both sides plus ε; a side of its own adds ε on its own.
+template <typename T>
+inline void sharedSquareStep(const T& mean, const T& leaving, T& sum, T& x2);
+template <typename T>
+inline void sideSquareStep(const T& x, const T& leaving, T& sum, T& x2);
+// The level of a running square sum, relative to the threshold.
+template <typename T>
+inline void meanSquareLevel(const T& sum, const T& inverseThreshold, T& level);
+// The gain moving towards the ratio's target for `level`.
+template <typename T>
+inline void gainStep(const T& level, const T& ratio, const T& attack, const T& release, T& gain);
 
 struct Compressor {
   static constexpr uint32_t kModeMeanSquare = 1;
@@ -59,6 +82,47 @@ struct Compressor {
   template <uint32_t Mode, class Before>
   void run(float* interleaved, int n, Before& before);
 };
+
+template <typename T>
+inline void peakLevelStep(const T& x, T& env, const T& inverseThreshold, T& level) {
+  T a;
+  magnitude(x, a);
+  larger(a, T(env * Compressor::kPeakDecay + kEpsilon), env);
+  level = env * inverseThreshold;
+}
+
+template <typename T>
+inline void sharedSquareStep(const T& mean, const T& leaving, T& sum, T& x2) {
+  const T x = mean + kEpsilon;
+  const T square = x * x;
+  sum += square - leaving;
+  x2 = square;
+}
+
+template <typename T>
+inline void sideSquareStep(const T& x, const T& leaving, T& sum, T& x2) {
+  sum += kEpsilon - leaving;
+  const T square = x * x;
+  sum += square;
+  x2 = square;
+}
+
+template <typename T>
+inline void meanSquareLevel(const T& sum, const T& inverseThreshold, T& level) {
+  // Rounding can leave a running square sum a hair below zero.
+  T clamped, root;
+  larger(sum, T{}, clamped);
+  squareRoot(clamped, root);
+  level = root * Compressor::kRmsScale * inverseThreshold;
+}
+
+template <typename T>
+inline void gainStep(const T& level, const T& ratio, const T& attack, const T& release, T& gain) {
+  const T one = T{} + 1.0f;
+  const T target = level < one ? one : T(1.0f / (1.0f + (level - 1.0f) * ratio));
+  const T coefficient = target >= gain ? release : attack;
+  gain += (target - gain) * coefficient;
+}
 
 // blockers[k] and then compressors[k] on the interleaved buffers[k], as
 // Compressor::renderAfter, for up to kMaxGroupChannels compressors in one

@@ -13,41 +13,32 @@
 
 #include "sound/dsp/compressor.h"
 #include "sound/dsp/dc_blocker_lanes.h"
-#include "sound/lanes/stereo_lanes.h"
+#include "sound/lanes/rows.h"
 
 namespace synth {
 
 namespace {
 
-using lanes::Rows;
-using lanes::Vec;
-
 static_assert(kMaxFrameSize <= Compressor::kHistoryLength, "history read ahead of its writes");
 
-template <int C>
+// Lane 2k + s: side s of compressor k, after the input blocker.
 struct CompressorLanes {
-  typedef typename Vec<C>::F F;
-  DcLanes<C> dc;
-  F env, sum, gain;
-  F inverseThreshold, ratio, attack, release;
-  F dcCoefficient;
+  DcLanes dc;
+  GroupFloats env, sum, gain;
+  GroupFloats inverseThreshold, ratio, attack, release;
 
-  CompressorLanes(Compressor* const* ch, StereoDcBlocker* const* blockers, int used, float c)
-      : dc(blockers, used) {
-    using lanes::perSide;
-    const bool independent = ch[0]->bits & Compressor::kModeIndependent;
+  void load(Compressor* const* comp, StereoDcBlocker* const* blockers, int used) {
+    dc.load(blockers, used);
     // A shared detector runs the same recursion in both lanes of a channel,
     // from the state of side 0.
-    const int detectorSide = independent ? 1 : 0;
-    auto comp = [ch](int k) -> const Compressor& { return *ch[k]; };
-    perSide<C>(env, used, [&](int k, int s) { return comp(k).peak[s & detectorSide]; });
-    perSide<C>(sum, used, [&](int k, int s) { return comp(k).squareSum[s & detectorSide]; });
-    perSide<C>(gain, used, [&](int k, int s) { return comp(k).gain[s]; });
-    perSide<C>(inverseThreshold, used, [&](int k, int) { return comp(k).inverseThreshold; });
-    perSide<C>(ratio, used, [&](int k, int) { return comp(k).ratio; });
-    perSide<C>(attack, used, [&](int k, int) { return comp(k).attack; });
-    perSide<C>(release, used, [&](int k, int) { return comp(k).release; });
-    dcCoefficient = F{} + c;
+    const int detectorSide = (comp[0]->bits & Compressor::kModeIndependent) ? 1 : 0;
+    perSide(env, used, [&](int k, int s) { return comp[k]->peak[s & detectorSide]; });
+    perSide(sum, used, [&](int k, int s) { return comp[k]->squareSum[s & detectorSide]; });
+    perSide(gain, used, [&](int k, int s) { return comp[k]->gain[s]; });
+    perSide(inverseThreshold, used, [&](int k, int) { return comp[k]->inverseThreshold; });
+    perSide(ratio, used, [&](int k, int) { return comp[k]->ratio; });
+    perSide(attack, used, [&](int k, int) { return comp[k]->attack; });
+    perSide(release, used, [&](int k, int) { return comp[k]->release; });
   }
 };
 
@@ -55,68 +46,72 @@ struct CompressorLanes {
 // the threshold in `rows` (the look-ahead line's input), the gains in
 // `gains`, and, for the mean-square modes, swaps the history values read
 // from `squares` for the ones to write.
-template <int C, uint32_t Mode, bool Wide>
+template <uint32_t Mode>
 struct DetectAndGain {
-  typedef typename Vec<C>::F F;
-
-  static SYNTH_SHARED_BODY void level(const F& in, F& env, F& sum, F& square, const F& inv, F& lv) {
+  template <typename V, int P>
+  static SYNTH_SHARED_BODY void level(int p, const V& in, V& env, V& sum, V& square,
+                                      const CompressorLanes& st, V& lv) {
     constexpr bool meanSquare = Mode & Compressor::kModeMeanSquare;
     constexpr bool independent = Mode & Compressor::kModeIndependent;
-    if (!meanSquare) {
-      const F x = independent ? in : (in + lanes::otherSide<C>(in)) / 2.0f;
-      env = lanes::maxOf<C, Wide>(lanes::absOf<C>(x), env * Compressor::kPeakDecay + kEpsilon);
-      lv = env * inv;
+    const V& inv = at<V>(st.inverseThreshold, p);
+    if (independent) {
+      if (meanSquare) {
+        sideSquareStep(in, square, sum, square);
+        meanSquareLevel(sum, inv, lv);
+      } else {
+        peakLevelStep(in, env, inv, lv);
+      }
       return;
     }
-    if (!independent) {
-      // The history holds the left lanes' squares; the right lanes run the
-      // same recursion on them and leave the unused right slots as they are.
-      const F old = square;
-      const F x = (in + lanes::otherSide<C>(in)) / 2.0f + kEpsilon;
-      const F x2 = x * x;
-      sum += x2 - lanes::leftSides<C>(old);
-      square = lanes::choose(lanes::rightLanes<C>(), old, x2);
-    } else {
-      sum += kEpsilon - square;
-      square = in * in;
-      sum += square;
+    // A shared detector: each lane takes the mean of its channel's sides,
+    // (l + r) / 2 on the right lane as r + l, which is the same sum.
+    V other;
+    otherSides(in, other);
+    const V mean = (in + other) / 2.0f;
+    if (!meanSquare) {
+      peakLevelStep(mean, env, inv, lv);
+      return;
     }
-    lv = lanes::sqrtOf<C>(lanes::maxOf<C, Wide>(sum, F{})) * Compressor::kRmsScale * inv;
+    // The history holds the left lanes' squares; the right lanes run the
+    // same recursion on them and leave their own slots as they are.
+    V leaving, x2;
+    leftSides(square, leaving);
+    sharedSquareStep(mean, leaving, sum, x2);
+    typename Bits<V>::I right;
+    for (int l = 0; l < int(sizeof(V) / sizeof(float)); ++l) right[l] = (l & 1) ? -1 : 0;
+    square = right ? square : x2;
+    meanSquareLevel(sum, inv, lv);
   }
 
-  static SYNTH_SHARED_BODY void run(CompressorLanes<C>& st, Rows<C>& rows, Rows<C>& gains,
-                                    Rows<C>& squares, const int& n) {
-    DcLanes<C> dc = st.dc;
-    F env = st.env, sum = st.sum, g = st.gain;
-    const F inv = st.inverseThreshold, r = st.ratio, att = st.attack, rel = st.release;
-    const F c = st.dcCoefficient, one = F{} + 1.0f;
-    for (int i = 0; i < n; ++i) {
-      F in = rows.row[i];
-      dc.step(in, c);
-      F lv;
-      level(in, env, sum, squares.row[i], inv, lv);
-      const F target =
-          lanes::choose(lanes::lessThan<C, Wide>(lv, one), one, 1.0f / (1.0f + (lv - 1.0f) * r));
-      const F coefficient = lanes::choose(lanes::atLeast<C, Wide>(target, g), rel, att);
-      g += (target - g) * coefficient;
-      gains.row[i] = g;
-      rows.row[i] = in * inv;
+  template <typename V, int P>
+  static SYNTH_SHARED_BODY void run(int first, CompressorLanes& st, GroupRows& rows,
+                                    GroupRows& gains, GroupRows& squares, const int& n,
+                                    const float& c) {
+    DcParts<V, P> dc(st.dc, first, c);
+    V env[P], sum[P], g[P];
+    for (int h = 0; h < P; ++h) {
+      env[h] = at<V>(st.env, first + h), sum[h] = at<V>(st.sum, first + h);
+      g[h] = at<V>(st.gain, first + h);
     }
-    st.dc = dc;
-    st.env = env;
-    st.sum = sum;
-    st.gain = g;
+    for (int i = 0; i < n; ++i) {
+      for (int h = 0; h < P; ++h) {
+        const int p = first + h;
+        V in = at<V>(rows.row[i], p);
+        dc.step(h, in);
+        V lv;
+        level<V, P>(p, in, env[h], sum[h], at<V>(squares.row[i], p), st, lv);
+        gainStep(lv, at<V>(st.ratio, p), at<V>(st.attack, p), at<V>(st.release, p), g[h]);
+        at<V>(gains.row[i], p) = g[h];
+        at<V>(rows.row[i], p) = in * at<V>(st.inverseThreshold, p);
+      }
+    }
+    dc.store(st.dc, first);
+    for (int h = 0; h < P; ++h) {
+      at<V>(st.env, first + h) = env[h], at<V>(st.sum, first + h) = sum[h];
+      at<V>(st.gain, first + h) = g[h];
+    }
   }
 };
-
-template <int C, uint32_t Mode>
-void detectAndGain(CompressorLanes<C>& st, Rows<C>& rows, Rows<C>& gains, Rows<C>& squares, int n) {
-  if (wideVectorsEnabled()) {
-    lanes::runWide<DetectAndGain<C, Mode, true>>(st, rows, gains, squares, n);
-  } else {
-    lanes::runPlain<DetectAndGain<C, Mode, false>>(st, rows, gains, squares, n);
-  }
-}
 
 // Each channel's history slots for one block, in place where they do not
 // wrap and copied out and back where they do.
@@ -155,17 +150,18 @@ struct HistoryWindow {
 // line and applies the output gain and the gains: samples goes in scaled
 // and comes out compressed. Within a stretch every slot is read, then
 // written, once.
-SYNTH_SHARED_BODY void delayStretchBody(float* __restrict line, float* __restrict samples,
-                                        const float* __restrict gains, int count, float out) {
-  for (int j = 0; j < count; ++j) {
-    const float delayed = line[j];
-    line[j] = samples[j];
-    samples[j] = delayed * out * gains[j];
+struct DelayStretch {
+  template <class Build>
+  static SYNTH_SHARED_BODY void run(float* __restrict line, float* __restrict samples,
+                                    const float* __restrict gains, const int& count,
+                                    const float& out) {
+    for (int j = 0; j < count; ++j) {
+      const float delayed = line[j];
+      line[j] = samples[j];
+      samples[j] = delayed * out * gains[j];
+    }
   }
-}
-SYNTH_WIDE_DISPATCH(delayStretch,
-                    (float* line, float* samples, const float* gains, int count, float out),
-                    (line, samples, gains, count, out))
+};
 
 // The look-ahead line and the gains on one channel's scaled buffer, stretch
 // by stretch between the line's wrap points.
@@ -175,7 +171,7 @@ void delayAndApply(Compressor& c, float* buffer, const float* gains, int n) {
   for (int i = 0; i < n;) {
     // A line shortened by new settings wraps after the first sample.
     const int count = pos >= length ? 1 : std::min(n - i, length - pos);
-    delayStretch(c.line[pos], buffer + 2 * i, gains + 2 * i, 2 * count, c.outputGain);
+    dispatch<DelayStretch>(c.line[pos], buffer + 2 * i, gains + 2 * i, 2 * count, c.outputGain);
     i += count;
     pos += count;
     if (pos >= length) pos = 0;
@@ -183,66 +179,71 @@ void delayAndApply(Compressor& c, float* buffer, const float* gains, int n) {
   c.lookAheadPos = uint32_t(pos);
 }
 
-template <int C>
-void storeDetector(const CompressorLanes<C>& st, Compressor& c, int k) {
+void storeDetector(const CompressorLanes& st, Compressor& c, int k) {
   const bool meanSquare = c.bits & Compressor::kModeMeanSquare;
   const int sides = (c.bits & Compressor::kModeIndependent) ? 2 : 1;
   for (int s = 0; s < sides; ++s) {
     if (meanSquare) {
-      c.squareSum[s] = st.sum[2 * k + s];
+      c.squareSum[s] = st.sum.v[2 * k + s];
     } else {
-      c.peak[s] = st.env[2 * k + s];
+      c.peak[s] = st.env.v[2 * k + s];
     }
   }
-  c.gain[0] = st.gain[2 * k];
-  c.gain[1] = st.gain[2 * k + 1];
+  c.gain[0] = st.gain.v[2 * k];
+  c.gain[1] = st.gain.v[2 * k + 1];
 }
 
-template <int C>
+template <uint32_t Mode>
+void detectAndGain(CompressorLanes& st, GroupRows& rows, GroupRows& gains, GroupRows& squares,
+                   int used, int n, float c) {
+  runParts<DetectAndGain<Mode>, kGroupLanes>(0, 2 * used, st, rows, gains, squares, n, c);
+}
+
 void compress(Compressor* const* ch, StereoDcBlocker* const* blockers, float* const* buffers,
               int used, int n, float dcCoefficient) {
   const uint32_t bits = ch[0]->bits;
-  Rows<C> rows;
-  lanes::gatherRows(rows, buffers, used, n);
+  GroupBuffers io(buffers, used);
+  GroupRows rows;
+  io.gather(rows, n);
+  CompressorLanes st;
+  st.load(ch, blockers, used);
   if (bits & Compressor::kModeOff) {
-    DcLanes<C> dc(blockers, used);
-    dcRows(dc, rows, n, dcCoefficient);
-    dc.store(blockers, used);
-    lanes::scatterRows(rows, buffers, used, n);
+    runParts<DcRows, kGroupLanes>(0, 2 * used, st.dc, rows, n, dcCoefficient);
+    st.dc.store(blockers, used);
+    io.scatter(rows, n);
     return;
   }
   const bool meanSquare = bits & Compressor::kModeMeanSquare;
-  Rows<C> gains, squares;
+  GroupRows gains, squares;
   HistoryWindow history;
   if (meanSquare) {
     history.open(ch, used, n);
-    lanes::gatherRows(squares, history.at, used, n);
+    GroupBuffers(history.at, used).gather(squares, n);
   }
-  CompressorLanes<C> st(ch, blockers, used, dcCoefficient);
   switch (bits & 3) {
     case 0:
-      detectAndGain<C, 0>(st, rows, gains, squares, n);
+      detectAndGain<0>(st, rows, gains, squares, used, n, dcCoefficient);
       break;
     case 1:
-      detectAndGain<C, 1>(st, rows, gains, squares, n);
+      detectAndGain<1>(st, rows, gains, squares, used, n, dcCoefficient);
       break;
     case 2:
-      detectAndGain<C, 2>(st, rows, gains, squares, n);
+      detectAndGain<2>(st, rows, gains, squares, used, n, dcCoefficient);
       break;
     default:
-      detectAndGain<C, 3>(st, rows, gains, squares, n);
+      detectAndGain<3>(st, rows, gains, squares, used, n, dcCoefficient);
       break;
   }
   st.dc.store(blockers, used);
   if (meanSquare) {
-    lanes::scatterRows(squares, history.at, used, n);
+    GroupBuffers(history.at, used).scatter(squares, n);
     history.close(ch, used, n);
   }
   alignas(16) float gainFrames[kMaxGroupChannels][2 * kMaxFrameSize];
-  float* gain[kMaxGroupChannels] = {};
-  for (int k = 0; k < used; ++k) gain[k] = gainFrames[k];
-  lanes::scatterRows(rows, buffers, used, n);
-  lanes::scatterRows(gains, gain, used, n);
+  float* gain[kMaxGroupChannels];
+  for (int k = 0; k < kMaxGroupChannels; ++k) gain[k] = gainFrames[k];
+  io.scatter(rows, n);
+  GroupBuffers(gain, used).scatter(gains, n);
   for (int k = 0; k < used; ++k) {
     Compressor& c = *ch[k];
     storeDetector(st, c, k);
@@ -254,7 +255,7 @@ void compress(Compressor* const* ch, StereoDcBlocker* const* blockers, float* co
 
 void compressorLanes(Compressor* const* compressors, StereoDcBlocker* const* blockers,
                      float* const* buffers, int used, int n, float dcCoefficient) {
-  compress<kMaxGroupChannels>(compressors, blockers, buffers, used, n, dcCoefficient);
+  compress(compressors, blockers, buffers, used, n, dcCoefficient);
 }
 
 }  // namespace synth

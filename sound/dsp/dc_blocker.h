@@ -6,20 +6,16 @@
 
 namespace synth {
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"  // see lanes/rows.h
-// One sample through a blocker with state x1, y1. T is float for one blocker
-// or a vector of floats for one blocker per lane, each value seeing the same
-// operations in the same order.
-template <typename T, typename C>
-inline T dcBlockerStep(const T& x, T& x1, T& y1, const C& coefficient) {
-  const T y = ((x - x1 + coefficient * y1) + kEpsilon) - kEpsilon;
+// One sample x through a blocker with state x1, y1 into y (which may be x).
+// T is float for one blocker or a vector of floats for one blocker per
+// lane, each value seeing the same operations in the same order.
+template <typename T>
+inline void dcBlockerStep(const T& x, T& x1, T& y1, const T& coefficient, T& y) {
+  const T out = ((x - x1 + coefficient * y1) + kEpsilon) - kEpsilon;
   x1 = x;
-  y1 = y;
-  return y;
+  y1 = out;
+  y = out;
 }
-
-#pragma GCC diagnostic pop
 
 struct DcBlocker {
   float x1 = 0, y1 = 0;
@@ -29,7 +25,7 @@ struct DcBlocker {
   void render(const float* in, float* out, int n, float coefficient, int stride = 1) {
     float px = x1, py = y1;
     for (int i = 0; i < n; ++i) {
-      out[i * stride] = dcBlockerStep(in[i * stride], px, py, coefficient);
+      dcBlockerStep(in[i * stride], px, py, coefficient, out[i * stride]);
     }
     x1 = px;
     y1 = py;
@@ -45,8 +41,8 @@ struct StereoDcBlocker {
   void render(float* interleaved, int n, float coefficient) {
     float lx = side[0].x1, ly = side[0].y1, rx = side[1].x1, ry = side[1].y1;
     for (int i = 0; i < n; ++i) {
-      interleaved[2 * i] = dcBlockerStep(interleaved[2 * i], lx, ly, coefficient);
-      interleaved[2 * i + 1] = dcBlockerStep(interleaved[2 * i + 1], rx, ry, coefficient);
+      dcBlockerStep(interleaved[2 * i], lx, ly, coefficient, interleaved[2 * i]);
+      dcBlockerStep(interleaved[2 * i + 1], rx, ry, coefficient, interleaved[2 * i + 1]);
     }
     side[0].x1 = lx, side[0].y1 = ly, side[1].x1 = rx, side[1].y1 = ry;
   }
@@ -64,13 +60,18 @@ struct StereoDcStep {
         rx(dc.side[1].x1),
         ry(dc.side[1].y1) {}
   void operator()(float& l, float& r) {
-    l = dcBlockerStep(l, lx, ly, c);
-    r = dcBlockerStep(r, rx, ry, c);
+    dcBlockerStep(l, lx, ly, c, l);
+    dcBlockerStep(r, rx, ry, c, r);
   }
   void store(StereoDcBlocker& dc) const {
     dc.side[0].x1 = lx, dc.side[0].y1 = ly, dc.side[1].x1 = rx, dc.side[1].y1 = ry;
   }
 };
+
+// StereoDcBlocker::render of up to kMaxGroupChannels blockers, side by side
+// in vector lanes (dc_blocker_lanes.cpp).
+void dcBlockerLanes(StereoDcBlocker* const* blockers, float* const* buffers, int used, int n,
+                    float coefficient);
 
 // The master's DC blocker, then per side a one-pole low cut and, when
 // HighCut, a one-pole high cut, one sample pair at a time: the pre-stage of

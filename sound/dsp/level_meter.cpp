@@ -5,53 +5,21 @@
 
 #include "sound/lanes/rows.h"
 
-// For the whole unit: the compiler reports the instantiations at its end.
-#pragma GCC diagnostic ignored "-Wpsabi"  // see lanes/rows.h
-
 namespace synth {
 
 namespace {
 
 constexpr int kMetersPerGroup = kLanes / 2;
 
-// Row i holds sample i of every meter's buffer, left and right side by side.
-void gatherPairs(LaneRows& rows, const float* const* buffers, int meters, int n) {
-  int i = 0;
-  for (; i + 2 <= n; i += 2) {
-    for (int k = 0; k < meters; k += 2) {
-      V4 a, b;
-      std::memcpy(&a, buffers[k] + 2 * i, 16);
-      std::memcpy(&b, buffers[k + 1] + 2 * i, 16);
-      const V4 first = __builtin_shuffle(a, b, M4{0, 1, 4, 5});
-      const V4 second = __builtin_shuffle(a, b, M4{2, 3, 6, 7});
-      std::memcpy(rows.row[i].v + 2 * k, &first, 16);
-      std::memcpy(rows.row[i + 1].v + 2 * k, &second, 16);
-    }
-  }
-  for (; i < n; ++i) {
-    for (int k = 0; k < meters; ++k) {
-      rows.row[i].v[2 * k] = buffers[k][2 * i];
-      rows.row[i].v[2 * k + 1] = buffers[k][2 * i + 1];
-    }
-  }
-}
-
-struct MeterBody {
+struct MeterRows {
   template <typename V, int P>
-  SYNTH_SHARED_BODY static void run(const LaneRows& rows, int& n, LaneFloats& levels) {
-    typedef typename LaneInts<V>::I I;
+  SYNTH_SHARED_BODY static void run(int first, const LaneRows& rows, int& n, LaneFloats& levels) {
     V level[P];
-    for (int h = 0; h < P; ++h) level[h] = part<V>(levels, h);
+    for (int h = 0; h < P; ++h) level[h] = at<V>(levels, first + h);
     for (int i = 0; i < n; ++i) {
-      for (int h = 0; h < P; ++h) {
-        I bits = part<I>(rows.row[i], h) & 0x7FFFFFFF;
-        V magnitude;
-        std::memcpy(&magnitude, &bits, sizeof magnitude);
-        // std::max(level, magnitude): the first unless it is less.
-        level[h] = (level[h] < magnitude ? magnitude : level[h]) * LevelMeter::kDecay;
-      }
+      for (int h = 0; h < P; ++h) meterStep(at<V>(rows.row[i], first + h), level[h]);
     }
-    for (int h = 0; h < P; ++h) setPart(levels, h, level[h]);
+    for (int h = 0; h < P; ++h) at<V>(levels, first + h) = level[h];
   }
 };
 
@@ -64,8 +32,8 @@ void measureGroup(LevelMeter* const* meters, const float* const* buffers, int us
     levels.v[2 * k + 1] = k < used ? meters[k]->level[1] : 0.0f;
   }
   LaneRows rows;
-  gatherPairs(rows, in, std::min(kMetersPerGroup, coveredLanes(2 * used) / 2), n);
-  runLanes<MeterBody>(2 * used, rows, n, levels);
+  toRows<2>(rows, in, std::min(kLanes, coveredLanes(2 * used)), n);
+  runParts<MeterRows>(0, 2 * used, rows, n, levels);
   for (int k = 0; k < used; ++k) {
     meters[k]->level[0] = levels.v[2 * k];
     meters[k]->level[1] = levels.v[2 * k + 1];

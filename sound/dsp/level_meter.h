@@ -1,13 +1,24 @@
 // Peak-following level of one stereo signal, what the visuals read.
 #pragma once
 
-#include <algorithm>
-#include <cmath>
+#include "sound/lanes/vector.h"
 
 namespace synth {
 
+constexpr float kMeterDecay = 0.9999f;  // per sample
+
+// One sample x of a side into its level: std::max(level, |x|), the first
+// unless it is less, decayed. T is float or a vector of floats.
+template <typename T>
+inline void meterStep(const T& x, T& level) {
+  T magnitudeOfX, larger;
+  magnitude(x, magnitudeOfX);
+  synth::larger(level, magnitudeOfX, larger);
+  level = larger * kMeterDecay;
+}
+
 struct LevelMeter {
-  static constexpr float kDecay = 0.9999f;  // per sample
+  static constexpr float kDecay = kMeterDecay;
   float level[2] = {0, 0};
 
   void clear() { level[0] = level[1] = 0; }
@@ -16,8 +27,8 @@ struct LevelMeter {
   void measure(const float* interleaved, int n) {
     float l = level[0], r = level[1];
     for (int i = 0; i < n; ++i) {
-      l = std::max(l, std::fabs(interleaved[2 * i])) * kDecay;
-      r = std::max(r, std::fabs(interleaved[2 * i + 1])) * kDecay;
+      meterStep(interleaved[2 * i], l);
+      meterStep(interleaved[2 * i + 1], r);
     }
     level[0] = l;
     level[1] = r;

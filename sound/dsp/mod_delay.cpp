@@ -25,12 +25,12 @@ void ModDelay::set(const float* p, const RateConstants& rates) {
 }
 
 float ModDelay::read(const float* line, uint32_t base, uint32_t lfoPhase) const {
-  const uint64_t sweep = static_cast<uint64_t>(triangleFromPhase(lfoPhase)) * depth;
-  const uint32_t whole = static_cast<uint32_t>(sweep >> 32);
-  const float w = 1.0f - unitFromU32(static_cast<uint32_t>(sweep));
+  uint32_t whole;
+  float weight, read;
+  delaySweep(lfoPhase, depth, whole, weight);
   const uint32_t j = (base - whole) & mask;
-  const float a = line[j];
-  return a + (line[(j + 1) & mask] - a) * w;
+  delayRead(line[j], line[(j + 1) & mask], weight, read);
+  return read;
 }
 
 namespace {
@@ -53,11 +53,9 @@ void ModDelay::chorus(float* buffer, int n, Before& stage) {
     const float xr = r + kEpsilon;
     // The right side reads one sample further back than the left.
     const float vr = read(right, w - rightDelay - 1, ph + phaseOffset);
-    buffer[2 * i + 1] = xr * d + vr * v;
-    right[w] = xr + vr * fb;
+    chorusMix(xr, vr, d, v, fb, buffer[2 * i + 1], right[w]);
     const float vl = read(left, w - leftDelay, ph);
-    buffer[2 * i] = xl * d + vl * v;
-    left[w] = xl + vl * fb;
+    chorusMix(xl, vl, d, v, fb, buffer[2 * i], left[w]);
     ph += phaseStep;
     w = (w + 1) & mask;
   }

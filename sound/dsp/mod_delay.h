@@ -7,8 +7,47 @@
 
 #include "sound/dsp/dc_blocker.h"
 #include "sound/dsp/sample_math.h"
+#include "sound/lanes/vector.h"
 
 namespace synth {
+
+// The delay's per-sample steps. U and F are uint32_t and float for one side
+// of one delay, or vectors of them for one side per lane; each value sees the
+// same operations in the same order either way.
+
+// The LFO's sweep of the read position at `phase`: the triangle of the
+// phase times the depth, a 64-bit product taken as two 32-bit halves (the
+// depth is below 2^10, so neither partial product overflows), split into
+// whole samples back and the weight of the nearer of the two slots read.
+template <typename U, typename F>
+inline void delaySweep(const U& phase, const U& depth, U& whole, F& weight) {
+  typedef typename Bits<U>::I I;
+  const U doubled = phase << 1;
+  // The falling half (phase ≥ 2^31) inverts the doubled phase.
+  const U triangle = doubled ^ U(I(phase) >> 31);
+  const U high = (triangle >> 16) * depth, low = (triangle & 0xFFFFu) * depth;
+  whole = (high + (low >> 16)) >> 16;
+  // The fraction's top 23 bits as the mantissa of a float in [1, 2).
+  const U fraction = (high << 16) + low;
+  F unit;
+  sameBits(U((fraction >> 9) | 0x3F800000u), unit);
+  weight = 1.0f - (unit - 1.0f);
+}
+
+// A read between slots a (the nearer) and b.
+template <typename F>
+inline void delayRead(const F& a, const F& b, const F& weight, F& read) {
+  read = a + (b - a) * weight;
+}
+
+// What a chorus plays for the input x (already with its ε) and its line's
+// read, and what goes back into the line.
+template <typename F>
+inline void chorusMix(const F& x, const F& read, const F& dry, const F& wet, const F& feedback,
+                      F& out, F& back) {
+  out = x * dry + read * wet;
+  back = x + read * feedback;
+}
 
 struct ModDelay {
   float* left = nullptr;

@@ -68,34 +68,34 @@ struct TriSawSlope {
 
 // The one-slope mean of every sample, added or rung into b; the edge
 // samples are redone after.
-SYNTH_SHARED_BODY void triSawSlopesBody(float* b, uint32_t start, uint32_t inc, uint32_t bp,
-                                        TriSawSlope k, bool ring, int n) {
-  uint32_t ph = start;
-  for (int i = 0; i < n; ++i) {
-    const float m = ph < bp ? k.m1 : k.m2;  // 101: all below c; 000: all above
-    const float y = k.g + m * (2.0f * (unitFromU32(ph) - k.c) - k.d);
-    b[i] = ring ? b[i] * y : b[i] + y;
-    ph += inc;
+struct TriSawSlopes {
+  template <class Build>
+  static SYNTH_SHARED_BODY void run(float* b, const uint32_t& start, const uint32_t& inc,
+                                    const uint32_t& bp, const TriSawSlope& k, const bool& ring,
+                                    const int& n) {
+    uint32_t ph = start;
+    for (int i = 0; i < n; ++i) {
+      const float m = ph < bp ? k.m1 : k.m2;  // 101: all below c; 000: all above
+      const float y = k.g + m * (2.0f * (unitFromU32(ph) - k.c) - k.d);
+      b[i] = ring ? b[i] * y : b[i] + y;
+      ph += inc;
+    }
   }
-}
-SYNTH_WIDE_DISPATCH(triSawSlopes,
-                    (float* b, uint32_t start, uint32_t inc, uint32_t bp, TriSawSlope k, bool ring,
-                     int n),
-                    (b, start, inc, bp, k, ring, n))
+};
 
-SYNTH_SHARED_BODY void pulseLevelsBody(float* b, uint32_t start, uint32_t inc, uint32_t bp, float g,
-                                       bool ring, int n) {
-  uint32_t ph = start;
-  for (int i = 0; i < n; ++i) {
-    const float y = ph < bp ? g : -g;
-    b[i] = ring ? b[i] * y : b[i] + y;
-    ph += inc;
+struct PulseLevels {
+  template <class Build>
+  static SYNTH_SHARED_BODY void run(float* b, const uint32_t& start, const uint32_t& inc,
+                                    const uint32_t& bp, const float& g, const bool& ring,
+                                    const int& n) {
+    uint32_t ph = start;
+    for (int i = 0; i < n; ++i) {
+      const float y = ph < bp ? g : -g;
+      b[i] = ring ? b[i] * y : b[i] + y;
+      ph += inc;
+    }
   }
-}
-SYNTH_WIDE_DISPATCH(pulseLevels,
-                    (float* b, uint32_t start, uint32_t inc, uint32_t bp, float g, bool ring,
-                     int n),
-                    (b, start, inc, bp, g, ring, n))
+};
 
 // Edge samples of a band-limited wave: their buffer values before the
 // one-slope loop, and their exact means.
@@ -116,20 +116,21 @@ struct EdgeSamples {
 
 // A running phase rather than start + i·inc: u32 sums wrap the same way, and
 // the loop vectorises.
-SYNTH_SHARED_BODY void sineWaveBody(float* b, uint32_t start, uint32_t inc, float g, bool ring,
-                                    int n) {
-  uint32_t ph = start;
-  for (int i = 0; i < n; ++i) {
-    uint32_t u = ph + 0x40000000u;
-    u = u >= 0x80000000u ? ~u : u;
-    const float t = unitFromU32(u << 1);
-    const float y = g * sinePolynomial(kPi * t - kHalfPi);
-    b[i] = ring ? b[i] * y : b[i] + y;
-    ph += inc;
+struct SineWave {
+  template <class Build>
+  static SYNTH_SHARED_BODY void run(float* b, const uint32_t& start, const uint32_t& inc,
+                                    const float& g, const bool& ring, const int& n) {
+    uint32_t ph = start;
+    for (int i = 0; i < n; ++i) {
+      uint32_t u = ph + 0x40000000u;
+      u = u >= 0x80000000u ? ~u : u;
+      const float t = unitFromU32(u << 1);
+      const float y = g * sinePolynomial(kPi * t - kHalfPi);
+      b[i] = ring ? b[i] * y : b[i] + y;
+      ph += inc;
+    }
   }
-}
-SYNTH_WIDE_DISPATCH(sineWave, (float* b, uint32_t start, uint32_t inc, float g, bool ring, int n),
-                    (b, start, inc, g, ring, n))
+};
 
 }  // namespace
 
@@ -245,7 +246,7 @@ void Oscillator::renderTriSaw(float* b, int n) {
   }
   const bool isRing = ring & 1;
   edges.keep(b);
-  triSawSlopes(b, start, inc, bp, TriSawSlope{g, m1, m2, c, d}, isRing, n);
+  dispatch<TriSawSlopes>(b, start, inc, bp, TriSawSlope{g, m1, m2, c, d}, isRing, n);
   edges.apply(b, isRing);
   phase = start + uint32_t(n) * inc;
 }
@@ -288,7 +289,7 @@ void Oscillator::renderPulse(float* b, int n) {
   }
   const bool isRing = ring & 1;
   edges.keep(b);
-  pulseLevels(b, start, inc, bp, g, isRing, n);
+  dispatch<PulseLevels>(b, start, inc, bp, g, isRing, n);
   edges.apply(b, isRing);
   phase = start + uint32_t(n) * inc;
 }
@@ -296,7 +297,7 @@ void Oscillator::renderPulse(float* b, int n) {
 // Folding the phase onto a half cycle lets the short polynomial serve the
 // whole cycle without a range reduction per sample.
 void Oscillator::renderSine(float* b, int n) {
-  sineWave(b, phase, increment, gain, (ring & 1) != 0, n);
+  dispatch<SineWave>(b, phase, increment, gain, (ring & 1) != 0, n);
   phase += uint32_t(n) * increment;
 }
 
@@ -308,12 +309,8 @@ void Oscillator::renderNoise(float* b, int n) {
   float low = noiseLow, band = noiseBand;
   uint32_t s = seed;
   for (int i = 0; i < n; ++i) {
-    s = s * 0x0BB38435u + 0x3619636Bu;
-    const float r = bitsFloat((s >> 9) | 0x40000000u) - 3.0f;
-    low += band * f;
-    const float high = r - band * d - low;
-    band += high * f;
-    const float y = g * (band + d * (high + low));
+    float y;
+    noiseStep(s, low, band, f, d, g, y);
     b[i] = addOrRing(b[i], y, isRing);
     phase += increment;
   }

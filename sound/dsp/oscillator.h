@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "sound/dsp/sample_math.h"
+#include "sound/lanes/vector.h"
 
 namespace synth {
 
@@ -23,7 +24,24 @@ enum OscillatorMode : int {
   kOscFm = 5,
   kOscAuxA = 6,
   kOscAuxB = 7,
+  kOscModeCount = 8,  // the mode parameter's low three bits
 };
+
+// One sample of the noise generator and its filter into y. U and F are
+// uint32_t and float for one oscillator, or vectors of them for one
+// oscillator per lane, with the same operations per value.
+template <typename U, typename F>
+inline void noiseStep(U& seed, F& low, F& band, const F& cutoff, const F& damping, const F& gain,
+                      F& y) {
+  seed = seed * 0x0BB38435u + 0x3619636Bu;
+  F r;
+  sameBits(U((seed >> 9) | 0x40000000u), r);
+  r = r - 3.0f;
+  low += band * cutoff;
+  const F high = r - band * damping - low;
+  band += high * cutoff;
+  y = gain * (band + damping * (high + low));
+}
 
 struct Oscillator {
   int mode = 0;             // low 3 bits select the waveform

@@ -5,9 +5,6 @@
 
 #include "sound/lanes/rows.h"
 
-// For the whole unit: the compiler reports the instantiations at its end.
-#pragma GCC diagnostic ignored "-Wpsabi"  // see lanes/rows.h
-
 namespace synth {
 
 namespace {
@@ -40,39 +37,34 @@ struct NoiseLanes {
 struct NoiseRows {
   template <typename V, int P>
   SYNTH_SHARED_BODY static void run(int first, LaneRows& rows, int& n, NoiseLanes& st) {
-    typedef typename LaneInts<V>::U U;
-    typedef typename LaneInts<V>::I I;
+    typedef typename Bits<V>::U U;
+    typedef typename Bits<V>::I I;
     U seed[P];
     V low[P], band[P];
     for (int h = 0; h < P; ++h) {
-      seed[h] = part<U>(st.seed, first + h);
-      low[h] = part<V>(st.low, first + h), band[h] = part<V>(st.band, first + h);
+      seed[h] = at<U>(st.seed, first + h);
+      low[h] = at<V>(st.low, first + h), band[h] = at<V>(st.band, first + h);
     }
     for (int i = 0; i < n; ++i) {
       for (int h = 0; h < P; ++h) {
         const int p = first + h;
-        const V f = part<V>(st.f, p), d = part<V>(st.d, p);
-        seed[h] = seed[h] * 0x0BB38435u + 0x3619636Bu;
-        const V r = (V)((seed[h] >> 9) | 0x40000000u) - 3.0f;
-        low[h] += band[h] * f;
-        const V high = r - band[h] * d - low[h];
-        band[h] += high * f;
-        const V y = part<V>(st.g, p) * (band[h] + d * (high + low[h]));
-        const V b = part<V>(rows.row[i], p);
-        const V out = part<I>(st.ring, p) ? b * y : b + y;
-        setPart(rows.row[i], p, part<I>(st.active, p) ? out : b);
+        V y;
+        noiseStep(seed[h], low[h], band[h], at<V>(st.f, p), at<V>(st.d, p), at<V>(st.g, p), y);
+        V& b = at<V>(rows.row[i], p);
+        const V out = at<I>(st.ring, p) ? b * y : b + y;
+        b = at<I>(st.active, p) ? out : b;
       }
     }
     for (int h = 0; h < P; ++h) {
-      setPart(st.seed, first + h, seed[h]);
-      setPart(st.low, first + h, low[h]), setPart(st.band, first + h, band[h]);
+      at<U>(st.seed, first + h) = seed[h];
+      at<V>(st.low, first + h) = low[h], at<V>(st.band, first + h) = band[h];
     }
   }
 };
 
 // In place on the rows, for the lanes st.load was given.
 inline void noiseRows(LaneRows& rows, int n, NoiseLanes& st) {
-  if (!st.lanes.empty()) runLaneRange<NoiseRows>(st.lanes.begin, st.lanes.end, rows, n, st);
+  if (!st.lanes.empty()) runParts<NoiseRows>(st.lanes.begin, st.lanes.end, rows, n, st);
 }
 
 // Up to kLanes noise oscillators, each adding (or ringing) into its own
@@ -89,9 +81,9 @@ void noiseGroup(const NoiseJob* jobs, int used, int n) {
     if (l < used) st.load(l, *jobs[l].oscillator);
   }
   LaneRows rows;
-  gatherRows(rows, in, coveredLanes(used), n);
+  toRows<1>(rows, in, coveredLanes(used), n);
   noiseRows(rows, n, st);
-  scatterRows(rows, out, (used + 3) / 4 * 4, n);
+  fromRows<1>(rows, out, (used + 3) / 4 * 4, n);
   for (int l = 0; l < used; ++l) st.store(l, *jobs[l].oscillator, n);
 }
 

@@ -5,7 +5,6 @@
 #include <cfenv>
 #include <cstring>
 
-#include "sound/lanes/dispatch.h"
 #include "sound/lanes/rows.h"
 
 namespace synth {
@@ -34,8 +33,8 @@ void Reverb::set(const float* p, const RateConstants& rates) {
 namespace {
 
 // The eight combs side by side: lane 4s + c is comb c of side s.
-typedef float Combs __attribute__((vector_size(32)));
 constexpr int kCombLanes = 2 * Reverb::kCombs;
+static_assert(kCombLanes == kGroupLanes, "the combs fill a group's rows");
 
 static_assert(kMaxFrameSize <= 1309, "a comb reads back its own writes within a frame");
 
@@ -100,57 +99,74 @@ struct Diffusion {
 // fed[4s + c]: the comb's line read and the send with the comb's sign.
 // Every comb line is longer than a frame, so a frame's comb reads all come
 // before its writes.
-SYNTH_SHARED_BODY void combInputsBody(const Reverb& r, const float* send, float* const* fed,
-                                      int n) {
-  float input[kMaxFrameSize];
-  for (int i = 0; i < n; ++i) input[i] = send[i] * r.inputGain + kEpsilon;
-  for (int l = 0; l < kCombLanes; ++l) {
-    const int s = l / Reverb::kCombs, c = l % Reverb::kCombs;
-    const float* line = r.sides[s].comb[c];
-    const float g = r.combGain[c];
-    // Alternating input signs keep the combs' DC from piling up.
-    const bool minus = c & 1;
-    float* out = fed[l];
-    forStretches(r.sides[s].combIndex[c], Reverb::kCombLength[s][c], n,
-                 [&](int index, int i, int count) {
-                   const float* in = input + i;
-                   float* o = out + i;
-                   const float* from = line + index;
-                   if (minus) {
-                     for (int j = 0; j < count; ++j) o[j] = from[j] * g - in[j];
-                   } else {
-                     for (int j = 0; j < count; ++j) o[j] = from[j] * g + in[j];
-                   }
-                 });
+struct CombInputs {
+  template <class Build>
+  static SYNTH_SHARED_BODY void run(const Reverb& r, const float* send, float* const* fed,
+                                    const int& n) {
+    float input[kMaxFrameSize];
+    for (int i = 0; i < n; ++i) input[i] = send[i] * r.inputGain + kEpsilon;
+    for (int l = 0; l < kCombLanes; ++l) {
+      const int s = l / Reverb::kCombs, c = l % Reverb::kCombs;
+      const float* line = r.sides[s].comb[c];
+      const float g = r.combGain[c];
+      // Alternating input signs keep the combs' DC from piling up.
+      const bool minus = c & 1;
+      float* out = fed[l];
+      forStretches(r.sides[s].combIndex[c], Reverb::kCombLength[s][c], n,
+                   [&](int index, int i, int count) {
+                     const float* in = input + i;
+                     float* o = out + i;
+                     const float* from = line + index;
+                     if (minus) {
+                       for (int j = 0; j < count; ++j) o[j] = from[j] * g - in[j];
+                     } else {
+                       for (int j = 0; j < count; ++j) o[j] = from[j] * g + in[j];
+                     }
+                   });
+    }
   }
-}
+};
 
 // The comb recursions in lanes, row by row in place, alongside both sides'
 // all-passes and low cuts: each recursion hides the others' latency.
-SYNTH_SHARED_BODY void combsAndDiffusionBody(Reverb& r, LaneRows& rows, float* mix, int n) {
-  Combs state;
-  const Combs damping = Combs{} + r.damping;
-  for (int l = 0; l < kCombLanes; ++l) state[l] = r.sides[l / 4].combState[l % 4];
-  Diffusion diffusion(r);
-  for (int i = 0; i < n; ++i) {
-    Combs fed;
-    std::memcpy(&fed, rows.row[i].v, sizeof fed);
-    state += (fed - state) * damping;
-    std::memcpy(rows.row[i].v, &state, sizeof state);
-    for (int s = 0; s < 2; ++s) {
-      const int l = Reverb::kCombs * s;
-      const float sum = (((0.0f + state[l]) + state[l + 1]) + state[l + 2]) + state[l + 3];
-      mix[2 * i + s] += diffusion.run(s, sum);
+struct CombsAndDiffusion {
+  template <typename V, int P>
+  static SYNTH_SHARED_BODY void run(int first, Reverb& r, GroupRows& rows, float*& mix,
+                                    const int& n) {
+    constexpr int w = int(sizeof(V) / sizeof(float));
+    V state[P];
+    const V damping = V{} + r.damping;
+    for (int h = 0; h < P; ++h) {
+      for (int k = 0; k < w; ++k) {
+        const int l = (first + h) * w + k;
+        state[h][k] = r.sides[l / Reverb::kCombs].combState[l % Reverb::kCombs];
+      }
+    }
+    Diffusion diffusion(r);
+    for (int i = 0; i < n; ++i) {
+      for (int h = 0; h < P; ++h) {
+        V& fed = at<V>(rows.row[i], first + h);
+        combStep(fed, damping, state[h]);
+        fed = state[h];
+      }
+      for (int s = 0; s < 2; ++s) {
+        auto comb = [&](int c) {
+          const int l = Reverb::kCombs * s + c;
+          return state[l / w][l % w];
+        };
+        const float sum = (((0.0f + comb(0)) + comb(1)) + comb(2)) + comb(3);
+        mix[2 * i + s] += diffusion.run(s, sum);
+      }
+    }
+    diffusion.store(r);
+    for (int h = 0; h < P; ++h) {
+      for (int k = 0; k < w; ++k) {
+        const int l = (first + h) * w + k;
+        r.sides[l / Reverb::kCombs].combState[l % Reverb::kCombs] = state[h][k];
+      }
     }
   }
-  diffusion.store(r);
-  for (int l = 0; l < kCombLanes; ++l) r.sides[l / 4].combState[l % 4] = state[l];
-}
-
-SYNTH_WIDE_DISPATCH(combInputs, (const Reverb& r, const float* send, float* const* fed, int n),
-                    (r, send, fed, n))
-SYNTH_WIDE_DISPATCH(combsAndDiffusion, (Reverb & r, LaneRows& rows, float* mix, int n),
-                    (r, rows, mix, n))
+};
 
 // The comb states of a frame into the lines.
 void writeCombs(Reverb& r, const float* const* states, int n) {
@@ -172,11 +188,11 @@ void Reverb::render(const float* send, float* mix, int n) {
   float* lanes[kCombLanes];
   for (int l = 0; l < kCombLanes; ++l) lanes[l] = fed[l];
   static_assert(kCombLanes % 4 == 0, "rows move in whole parts");
-  LaneRows rows;
-  combInputs(*this, send, lanes, n);
-  gatherRows(rows, lanes, kCombLanes, n);
-  combsAndDiffusion(*this, rows, mix, n);
-  scatterRows(rows, lanes, kCombLanes, n);
+  GroupRows rows;
+  dispatch<CombInputs>(*this, send, lanes, n);
+  toRows<1>(rows, lanes, kCombLanes, n);
+  runParts<CombsAndDiffusion, kGroupLanes>(0, kCombLanes, *this, rows, mix, n);
+  fromRows<1>(rows, lanes, kCombLanes, n);
   writeCombs(*this, lanes, n);
   if (std::fetestexcept(FE_UNDERFLOW)) clear();
 }

@@ -10,6 +10,13 @@
 
 namespace synth {
 
+// One sample of a damped comb's state towards its input fed; T is float or a
+// vector of floats, one comb per lane.
+template <typename T>
+inline void combStep(const T& fed, const T& damping, T& state) {
+  state += (fed - state) * damping;
+}
+
 struct Reverb {
   static constexpr int kCombs = 4;
   static constexpr int kAllPasses = 2;

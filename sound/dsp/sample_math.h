@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "sound/lanes/frame.h"
+#include "sound/lanes/vector.h"
 
 #if defined(__x86_64__) && defined(__SSE__)
 #include <xmmintrin.h>
@@ -152,46 +153,35 @@ inline float reducedSine(float x) {
   return sinePolynomial(r - kTwoPi);
 }
 
-// The overdrive's arctangent. Its two rational forms carry slightly different
-// constants, and the outer form is used for every magnitude outside [1, 2),
-// which makes the curve fall back towards 0 for large inputs; that is the
-// overdrive's character and is kept.
-inline float atanApprox(float v) {
-  const float a = std::fabs(v);
-  const float s = v < 0.0f ? -1.0f : 1.0f;
-  const float a2 = a * a;
-  // Both forms are written as offset + num / den and the operands selected,
-  // so that the loop needs no branch on the input (0 + x is exact).
-  const bool inner = ((floatBits(a) >> 23) & 0xFF) == 127;
-  const float num = inner ? a * (-a2 - 0.431597974f) : a * (0.43157974f * a2 + 1.0f);
-  const float den =
-      inner ? a2 * (a2 + 0.76443945f) + 0.05831938f : a2 * (0.05831938f * a2 + 0.76443945f) + 1.0f;
-  const float offset = inner ? kHalfPi : 0.0f;
-  return s * (offset + num / den);
+// The overdrive's arctangent, into out: T is float or a vector of floats,
+// with the same operations per value. Its two rational forms carry slightly
+// different constants, and the outer form is used for every magnitude
+// outside [1, 2), which makes the curve fall back towards 0 for large
+// inputs; that is the overdrive's character and is kept. Both forms are
+// written as offset + num / den with the operands selected, so that a loop
+// needs no branch on the input (0 + x is exact).
+template <typename T>
+inline void arctangent(const T& v, T& out) {
+  typedef typename Bits<T>::I I;
+  I bits;
+  sameBits(v, bits);
+  const I magnitudeBits = bits & 0x7FFFFFFF;
+  T a;
+  sameBits(magnitudeBits, a);
+  const T a2 = a * a;
+  const auto inner = ((magnitudeBits >> 23) & 0xFF) == 127;
+  const T num = inner ? T(a * (-a2 - 0.431597974f)) : T(a * (0.43157974f * a2 + 1.0f));
+  const T den = inner ? T(a2 * (a2 + 0.76443945f) + 0.05831938f)
+                      : T(a2 * (0.05831938f * a2 + 0.76443945f) + 1.0f);
+  const T offset = inner ? T(T{} + kHalfPi) : T{};
+  const T s = v < 0.0f ? T(T{} - 1.0f) : T(T{} + 1.0f);
+  out = s * (offset + num / den);
 }
 
-// atanApprox on every lane of a float vector V (I: the int32 vector of its
-// width), with the same operations per lane. Inlined into vector loops
-// only, so no vector travels by value between functions built for
-// different targets.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-template <typename V, typename I>
-inline __attribute__((always_inline)) V atanApproxLanes(const V& v) {
-  I bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  const I magnitudeBits = bits & 0x7FFFFFFF;
-  V a;
-  std::memcpy(&a, &magnitudeBits, sizeof a);
-  const V a2 = a * a;
-  const I inner = ((magnitudeBits >> 23) & 0xFF) == 127;
-  const V num = inner ? a * (-a2 - 0.431597974f) : a * (0.43157974f * a2 + 1.0f);
-  const V den =
-      inner ? a2 * (a2 + 0.76443945f) + 0.05831938f : a2 * (0.05831938f * a2 + 0.76443945f) + 1.0f;
-  const V offset = inner ? V{} + kHalfPi : V{};
-  const V s = v < 0.0f ? V{} - 1.0f : V{} + 1.0f;
-  return s * (offset + num / den);
+inline float atanApprox(float v) {
+  float y;
+  arctangent(v, y);
+  return y;
 }
-#pragma GCC diagnostic pop
 
 }  // namespace synth

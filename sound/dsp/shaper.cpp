@@ -7,10 +7,6 @@
 
 #include "sound/lanes/dispatch.h"
 
-// For the whole unit: the compiler reports the vector ABI note at the
-// instantiations, which are all inlined into their loops.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace synth {
 
 void Shaper::reset() {
@@ -63,42 +59,24 @@ inline float crush(float x, float scale, int32_t step, uint32_t mask) {
   return static_cast<float>(k) / 32768.0f;
 }
 
-typedef float F4 __attribute__((vector_size(16)));
-typedef int32_t I4 __attribute__((vector_size(16)));
-typedef float F8 __attribute__((vector_size(32)));
-typedef int32_t I8 __attribute__((vector_size(32)));
-
-// atanApprox a vector F of samples at a time (I: its int32 vector), with the
-// same operations per lane.
-template <typename F, typename I>
-SYNTH_SHARED_BODY void overdriveLanes(const float* in, float* out, int count, float gain,
-                                      float bias, float outGain) {
-  constexpr int W = int(sizeof(F) / sizeof(float));
-  int i = 0;
-  for (; i + W <= count; i += W) {
-    F x;
-    std::memcpy(&x, in + i, sizeof x);
-    const F y = atanApproxLanes<F, I>(x * gain + bias) * outGain;
-    std::memcpy(out + i, &y, sizeof y);
+// The overdrive a register of samples at a time.
+struct Overdrive {
+  template <class Build>
+  static SYNTH_SHARED_BODY void run(const float* in, float* out, const int& count,
+                                    const float& gain, const float& bias, const float& outGain) {
+    typedef typename Build::V V;
+    constexpr int w = int(sizeof(V) / sizeof(float));
+    const V g = V{} + gain, b = V{} + bias, o = V{} + outGain;
+    int i = 0;
+    for (; i + w <= count; i += w) {
+      V x, y;
+      std::memcpy(&x, in + i, sizeof x);
+      overdriveStep(x, g, b, o, y);
+      std::memcpy(out + i, &y, sizeof y);
+    }
+    for (; i < count; ++i) overdriveStep(in[i], gain, bias, outGain, out[i]);
   }
-  for (; i < count; ++i) out[i] = atanApprox(in[i] * gain + bias) * outGain;
-}
-
-// Four lanes fill an SSE register, eight an AVX2 one.
-void overdrivePlain(const float* in, float* out, int count, float gain, float bias, float outGain) {
-  overdriveLanes<F4, I4>(in, out, count, gain, bias, outGain);
-}
-SYNTH_WIDE_TARGET void overdriveWide(const float* in, float* out, int count, float gain, float bias,
-                                     float outGain) {
-  overdriveLanes<F8, I8>(in, out, count, gain, bias, outGain);
-}
-void overdrive(const float* in, float* out, int count, float gain, float bias, float outGain) {
-  if (wideVectorsEnabled()) {
-    overdriveWide(in, out, count, gain, bias, outGain);
-  } else {
-    overdrivePlain(in, out, count, gain, bias, outGain);
-  }
-}
+};
 
 // Modes 0-3 map each sample on its own; `stride` walks one or both sides.
 // Returns false for modes that are not plain mappings.
@@ -108,12 +86,10 @@ bool mapSamples(const Shaper& sh, const float* in, float* out, int count) {
       if (in != out) std::copy(in, in + count, out);
       return true;
     case kShaperOverdrive:
-      overdrive(in, out, count, sh.inputGain, sh.bias, sh.outputGain);
+      dispatch<Overdrive>(in, out, count, sh.inputGain, sh.bias, sh.outputGain);
       return true;
     case kShaperClip:
-      for (int i = 0; i < count; ++i) {
-        out[i] = std::min(std::max(in[i] * sh.inputGain + sh.bias, -1.0f), 1.0f) * sh.outputGain;
-      }
+      for (int i = 0; i < count; ++i) clipStep(in[i], sh.inputGain, sh.bias, sh.outputGain, out[i]);
       return true;
     case kShaperCrusher:
       for (int i = 0; i < count; ++i)

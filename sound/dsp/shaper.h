@@ -22,6 +22,23 @@ enum ShaperMode : int {
   kShaperLastFilter = 11,
 };
 
+// The mapping modes' per-sample steps into y (which may be x); T is float
+// or a vector of floats, with the same operations per value.
+template <typename T>
+inline void overdriveStep(const T& x, const T& gain, const T& bias, const T& outputGain, T& y) {
+  T a;
+  arctangent(T(x * gain + bias), a);
+  y = a * outputGain;
+}
+// std::min(std::max(v, −1), 1): each the first unless the second is less.
+template <typename T>
+inline void clipStep(const T& x, const T& gain, const T& bias, const T& outputGain, T& y) {
+  const T v = x * gain + bias;
+  const T low = v < -1.0f ? T(T{} - 1.0f) : v;
+  const T high = 1.0f < low ? T(T{} + 1.0f) : low;
+  y = high * outputGain;
+}
+
 struct Shaper {
   int mode = 0;
   float inputGain = 0, outputGain = 0, bias = 0;

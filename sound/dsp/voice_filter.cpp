@@ -34,19 +34,12 @@ void VoiceFilter::render(const float* in, float* out, int n, int stride) {
       }
       break;
     case kFilterLowPass:
-      renderStateVariable<kFilterLowPass>(in, out, n, stride);
-      break;
     case kFilterBandPass:
-      renderStateVariable<kFilterBandPass>(in, out, n, stride);
-      break;
     case kFilterHighPass:
-      renderStateVariable<kFilterHighPass>(in, out, n, stride);
-      break;
     case kFilterNotch:
-      renderStateVariable<kFilterNotch>(in, out, n, stride);
-      break;
     case kFilterAll:
-      renderStateVariable<kFilterAll>(in, out, n, stride);
+      withStateVariableMode(
+          mode & 7, [&](auto m) { renderStateVariable<decltype(m)::value>(in, out, n, stride); });
       break;
     case kFilterLadderLowPass:
       renderLadder(in, out, n, stride, false);
@@ -72,7 +65,8 @@ void VoiceFilter::renderLadder(const float* in, float* out, int n, int stride, b
   const float pc = p, kc = k, qc = q;
   for (int i = 0; i < n; ++i) {
     const float x = in[i * stride];
-    const float y = ladderStep(x, st, pc, kc, qc);
+    float y;
+    ladderStep(x, st, pc, kc, qc, y);
     out[i * stride] = highPass ? x - y : y;
   }
   for (int j = 0; j < 5; ++j) s[j] = st[j];

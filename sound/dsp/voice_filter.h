@@ -7,6 +7,8 @@
 // interleaved stereo buffer.
 #pragma once
 
+#include <type_traits>
+
 #include "sound/dsp/sample_math.h"
 
 namespace synth {
@@ -20,34 +22,42 @@ enum FilterMode : int {
   kFilterAll = 5,  // high + band + low
   kFilterLadderLowPass = 6,
   kFilterLadderHighPass = 7,
+  kFilterModeCount = 8,  // the mode parameter's low three bits
 };
 
-// The steps are inlined into the lane loops (lanes/rows.h) too; vectors never
-// travel by value between functions built for different targets.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-// One input sample through the doubled state-variable step, returning the
-// high-pass output. T is float for one filter or a vector of floats for one
-// filter per lane; either way each value sees the same operations in the
-// same order. The first pass pulls ε back out of the low-pass state that the
-// input's ε pushed in, so silence settles exactly.
-template <typename T>
-inline T stateVariablePasses(const T& in, T& lo, T& bp, const T& fc, const T& dc) {
-  const T x = in + kEpsilon;
-  lo += bp * fc - kEpsilon;
-  T hp = x - bp * dc - lo;
-  bp += hp * fc;
-  lo += bp * fc;
-  hp = x - bp * dc - lo;
-  bp += hp * fc;
-  return hp;
+// f(std::integral_constant<int, M>()) for the state-variable mode M equal
+// to `mode` (kFilterAll for anything past the others), so that a loop can
+// be built for each mode from one template.
+template <int M = kFilterLowPass, class F>
+inline void withStateVariableMode(int mode, F f) {
+  if constexpr (M < kFilterAll) {
+    if (mode != M) return withStateVariableMode<M + 1>(mode, f);
+  }
+  f(std::integral_constant<int, M>());
 }
 
-// The step with the output of mode Mode (1-5).
+// The filter's per-sample steps. T is float for one filter or a vector of
+// floats for one filter per lane (voice_lanes.cpp); either way each value
+// sees the same operations in the same order.
+
+// One input sample through the doubled state-variable step, leaving the
+// high-pass output in hp. The first pass pulls ε back out of the low-pass
+// state that the input's ε pushed in, so silence settles exactly.
+template <typename T>
+inline void stateVariablePasses(const T& in, T& lo, T& bp, const T& fc, const T& dc, T& hp) {
+  const T x = in + kEpsilon;
+  lo += bp * fc - kEpsilon;
+  T high = x - bp * dc - lo;
+  bp += high * fc;
+  lo += bp * fc;
+  high = x - bp * dc - lo;
+  bp += high * fc;
+  hp = high;
+}
+
+// The output of state-variable mode Mode (1-5) from the step's three.
 template <int Mode, typename T>
-inline void stateVariableStep(const T& in, T& lo, T& bp, const T& fc, const T& dc, T& y) {
-  const T hp = stateVariablePasses(in, lo, bp, fc, dc);
+inline void stateVariableOutput(const T& hp, const T& lo, const T& bp, T& y) {
   if (Mode == kFilterLowPass) {
     y = lo;
   } else if (Mode == kFilterBandPass) {
@@ -61,28 +71,33 @@ inline void stateVariableStep(const T& in, T& lo, T& bp, const T& fc, const T& d
   }
 }
 
-// The ladder's doubled step: s holds the last input and the four stage
-// outputs, the last of which, soft-clipped, is the low-pass output.
+// The step with the output of mode Mode (1-5) into y (which may be in).
+template <int Mode, typename T>
+inline void stateVariableStep(const T& in, T& lo, T& bp, const T& fc, const T& dc, T& y) {
+  T hp;
+  stateVariablePasses(in, lo, bp, fc, dc, hp);
+  stateVariableOutput<Mode>(hp, lo, bp, y);
+}
+
+// The ladder's doubled step into y: s holds the last input and the four
+// stage outputs, the last of which, soft-clipped, is the low-pass output.
 template <typename T>
-inline T ladderStep(const T& x, T* s, const T& p, const T& k, const T& q) {
-  T y = {};
+inline void ladderStep(const T& in, T* s, const T& p, const T& k, const T& q, T& y) {
+  const T x = in;
   for (int step = 0; step < 2; ++step) {
     const T u = x + kEpsilon - q * s[4];
     const T h1 = p * (u + s[0]) + k * s[1];
     const T h2 = p * (h1 + s[1]) + k * s[2];
     const T h3 = p * (h2 + s[2]) + k * s[3];
     const T h4 = p * (h3 + s[3]) + k * s[4];
-    y = h4 - h4 * h4 * h4 / 6.0f - kEpsilon;
     s[0] = x;
     s[1] = h1;
     s[2] = h2;
     s[3] = h3;
-    s[4] = y;
+    s[4] = h4 - h4 * h4 * h4 / 6.0f - kEpsilon;
   }
-  return y;
+  y = s[4];
 }
-
-#pragma GCC diagnostic pop
 
 struct VoiceFilter {
   int mode = 0;

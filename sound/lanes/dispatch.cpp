@@ -1,4 +1,4 @@
-// Run-time choice between the plain and the AVX2 block loops.
+// Run-time choice between the plain and the wide build of the lane kernels.
 #include "sound/lanes/dispatch.h"
 
 namespace synth {
@@ -28,10 +28,12 @@ bool wideVectorsEnabled() {
   return wideSetting();
 }
 
-bool setWideVectorsEnabled(bool on) {
-  const bool previous = wideSetting();
-  wideSetting() = on && processorHasAvx2();
-  return previous;
+BuildScope::BuildScope(bool wide) : previous_(wideSetting()) {
+  wideSetting() = wide && processorHasAvx2();
+}
+
+BuildScope::~BuildScope() {
+  wideSetting() = previous_;
 }
 
 }  // namespace synth

@@ -1,40 +1,44 @@
-// Sample rows for the lane loops: up to 64 voices (or other independent
-// recursions) side by side, one row per sample and one lane per voice, so
-// that a loop reads and writes whole rows instead of collecting scattered
-// floats per sample.
+// Sample rows for the lane kernels: independent recursions (voices, channel
+// sides, comb filters, meters) side by side, one row per sample and one lane
+// per recursion, so that a kernel reads and writes whole rows instead of
+// collecting scattered floats per sample; the mover between per-lane
+// buffers and rows; and the runner of a kernel body over register-sized
+// parts of the lanes.
 //
-// A loop body handles its lanes as register-sized parts: four-lane SSE
-// vectors in the plain build, eight-lane AVX2 vectors in the wide one, and
-// only as many parts as the used lanes need. Left to itself the compiler
-// handles vectors wider than a register poorly, shuffling them through
-// memory and general registers.
+// A body handles its lanes as register-sized parts (four-lane vectors in the
+// plain build, eight-lane ones in the wide build) and only as many parts as
+// the used lanes need. Left to itself the compiler handles vectors wider
+// than a register poorly, shuffling them through memory and general
+// registers.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "sound/lanes/dispatch.h"
 #include "sound/lanes/frame.h"
-
-// The parts are always inlined into their loops, so no AVX2 vector travels
-// by value between functions built for different targets (which is what the
-// ABI warning is about).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace synth {
 
 constexpr int kLanes = 64;
 
-struct alignas(64) LaneFloats {
-  float v[kLanes];
+// One value per lane, for N lanes.
+template <int N>
+struct alignas(64) Floats {
+  float v[N];
 };
-struct alignas(64) LaneWords {
-  uint32_t v[kLanes];
+template <int N>
+struct alignas(64) Words {
+  uint32_t v[N];
 };
-struct LaneRows {
-  LaneFloats row[kMaxFrameSize];
+typedef Floats<kLanes> LaneFloats;
+typedef Words<kLanes> LaneWords;
+
+// One row of N lanes per sample of the longest frame.
+template <int N>
+struct Rows {
+  Floats<N> row[kMaxFrameSize];
 };
+typedef Rows<kLanes> LaneRows;
 
 // What spare lanes read: silence as long as the longest interleaved frame.
 extern const float kSilentRow[2 * kMaxFrameSize];
@@ -50,80 +54,59 @@ struct LaneRange {
   bool empty() const { return begin == end; }
 };
 
-typedef float V4 __attribute__((vector_size(16)));
-typedef float V8 __attribute__((vector_size(32)));
-typedef int32_t M4 __attribute__((vector_size(16)));
+// The mover, for the first `lanes` lanes (a multiple of four) of n rows.
+// Sides 1: lane l of row i is buffers[l][i]. Sides 2: lanes 2k and 2k + 1
+// of row i are the two sides of frame i of the interleaved buffers[k].
+// Every lane that moves has its buffer (lanes / Sides of them).
+template <int Sides, int N>
+void toRows(Rows<N>& rows, const float* const* buffers, int lanes, int n);
+template <int Sides, int N>
+void fromRows(const Rows<N>& rows, float* const* buffers, int lanes, int n);
 
-// The integer vectors of a float vector's width.
-template <typename V>
-struct LaneInts;
-template <>
-struct LaneInts<V4> {
-  typedef uint32_t U __attribute__((vector_size(16)));
-  typedef int32_t I __attribute__((vector_size(16)));
-};
-template <>
-struct LaneInts<V8> {
-  typedef uint32_t U __attribute__((vector_size(32)));
-  typedef int32_t I __attribute__((vector_size(32)));
-};
+// Stereo channels side by side, up to four to a group of eight lanes:
+// channel k in lanes 2k and 2k + 1, so that a row holds one frame of every
+// channel of the group and the sides of a channel sit next to each other,
+// as in an interleaved buffer.
+constexpr int kMaxGroupChannels = 4;
+constexpr int kGroupLanes = 2 * kMaxGroupChannels;
+typedef Floats<kGroupLanes> GroupFloats;
+typedef Words<kGroupLanes> GroupWords;
+typedef Rows<kGroupLanes> GroupRows;
 
-// Part h of a lane value: lanes h·W to h·W + W − 1 for a W-lane vector V.
-template <typename V, typename S>
-SYNTH_SHARED_BODY V part(const S& x, int h) {
-  V v;
-  std::memcpy(&v, reinterpret_cast<const char*>(&x) + h * sizeof(V), sizeof v);
-  return v;
-}
-template <typename V, typename S>
-SYNTH_SHARED_BODY void setPart(S& x, int h, const V& v) {
-  std::memcpy(reinterpret_cast<char*>(&x) + h * sizeof(V), &v, sizeof v);
-}
-
-typedef int32_t M8 __attribute__((vector_size(32)));
-
-// Four lanes by four samples: r[k] holds four values of one lane before and
-// four lanes of one sample after (its own inverse).
-SYNTH_SHARED_BODY void transposeSquare(V4* r) {
-  const V4 t0 = __builtin_shuffle(r[0], r[1], M4{0, 4, 1, 5});
-  const V4 t1 = __builtin_shuffle(r[0], r[1], M4{2, 6, 3, 7});
-  const V4 t2 = __builtin_shuffle(r[2], r[3], M4{0, 4, 1, 5});
-  const V4 t3 = __builtin_shuffle(r[2], r[3], M4{2, 6, 3, 7});
-  r[0] = __builtin_shuffle(t0, t2, M4{0, 1, 4, 5});
-  r[1] = __builtin_shuffle(t0, t2, M4{2, 3, 6, 7});
-  r[2] = __builtin_shuffle(t1, t3, M4{0, 1, 4, 5});
-  r[3] = __builtin_shuffle(t1, t3, M4{2, 3, 6, 7});
-}
-
-// The same eight by eight in AVX2 registers.
-SYNTH_SHARED_BODY void transposeSquare(V8* r) {
-  V8 t[8], u[8];
-#pragma GCC unroll 4
-  for (int k = 0; k < 8; k += 2) {
-    t[k] = __builtin_shuffle(r[k], r[k + 1], M8{0, 8, 1, 9, 4, 12, 5, 13});
-    t[k + 1] = __builtin_shuffle(r[k], r[k + 1], M8{2, 10, 3, 11, 6, 14, 7, 15});
+// Lane 2k + s of v is field(k, s) for the `used` channels; other lanes zero.
+template <class T, class Field>
+void perSide(T& v, int used, Field field) {
+  v = T{};
+  for (int k = 0; k < used; ++k) {
+    v.v[2 * k] = field(k, 0);
+    v.v[2 * k + 1] = field(k, 1);
   }
-#pragma GCC unroll 2
-  for (int k = 0; k < 8; k += 4) {
-#pragma GCC unroll 2
-    for (int j = 0; j < 2; ++j) {
-      u[k + 2 * j] = __builtin_shuffle(t[k + j], t[k + j + 2], M8{0, 1, 8, 9, 4, 5, 12, 13});
-      u[k + 2 * j + 1] = __builtin_shuffle(t[k + j], t[k + j + 2], M8{2, 3, 10, 11, 6, 7, 14, 15});
+}
+
+// The interleaved buffers of a group's `used` channels into rows and back;
+// the lanes of missing channels read silence. Holds the frame that spare
+// lanes are written to.
+struct GroupBuffers {
+  const float* in[kMaxGroupChannels];
+  float* out[kMaxGroupChannels];
+  float discard[2 * kMaxFrameSize];
+  int lanes;  // what moves: whole parts of the plain build
+
+  GroupBuffers(float* const* buffers, int used) : lanes((2 * used + 3) / 4 * 4) {
+    for (int k = 0; k < kMaxGroupChannels; ++k) {
+      in[k] = k < used ? buffers[k] : kSilentRow;
+      out[k] = k < used ? buffers[k] : discard;
     }
   }
-#pragma GCC unroll 4
-  for (int k = 0; k < 4; ++k) {
-    r[k] = __builtin_shuffle(u[k], u[k + 4], M8{0, 1, 2, 3, 8, 9, 10, 11});
-    r[k + 4] = __builtin_shuffle(u[k], u[k + 4], M8{4, 5, 6, 7, 12, 13, 14, 15});
-  }
-}
+  void gather(GroupRows& rows, int n) const { toRows<2>(rows, in, kGroupLanes, n); }
+  void scatter(const GroupRows& rows, int n) { fromRows<2>(rows, out, lanes, n); }
+};
 
-// Lane l of row i becomes in[l][i] for the first `lanes` lanes (a multiple
-// of four; in has that many entries).
-void gatherRows(LaneRows& rows, const float* const* in, int lanes, int n);
-// out[l][i] becomes lane l of row i for the first `lanes` lanes (a multiple
-// of four).
-void scatterRows(const LaneRows& rows, float* const* out, int lanes, int n);
+// The lanes a body must have valid input for when `used` lanes carry work:
+// whole parts of the widest build.
+inline int coveredLanes(int used) {
+  return (used + 7) / 8 * 8;
+}
 
 // Lanes in slots of four: slot s holds lanes 4s … 4s + 3, the first
 // count[s] of them in use. For every slot with a buffer, out[s] (interleaved
@@ -133,60 +116,51 @@ void scatterRows(const LaneRows& rows, float* const* out, int lanes, int n);
 void sumSlotsInterleaved(const LaneRows& left, const LaneRows& right, const int* count,
                          float* const* out, int slots, int n);
 
-// Adds the terms of the voice chain into an interleaved stereo channel
-// buffer, voice by voice in list order: each sample sums its voices in the
-// same order as Voice::addTo one voice after another.
+// Adds per-voice terms into an interleaved stereo channel buffer, voice by
+// voice in list order: each sample sums its voices in the same order as
+// adding one voice after another would.
 void sumVoiceOutputs(float* channel, const float* const* left, const float* const* right, int count,
                      int n);
 
-// The lanes a body must have valid input for when `used` lanes carry work:
-// whole parts of the widest build.
-inline int coveredLanes(int used) {
-  return (used + 7) / 8 * 8;
-}
-
-// Body::run<V, P>(first, args...) over parts first … first + P − 1, the
-// fewest that cover lanes [begin, end) (end > begin).
-template <class Body, typename V, int P, class... Args>
+namespace detail {
+// Body::run<V, P>(first, args...) over parts first … first + P − 1, for the
+// smallest P ≥ parts.
+template <class Body, typename V, int P, int MaxParts, class... Args>
 SYNTH_SHARED_BODY void runPartsFrom(int parts, int first, Args&... args) {
-  if constexpr (P < kLanes * 4 / int(sizeof(V))) {
-    if (parts > P) return runPartsFrom<Body, V, P + 1>(parts, first, args...);
+  if constexpr (P < MaxParts) {
+    if (parts > P) return runPartsFrom<Body, V, P + 1, MaxParts>(parts, first, args...);
   }
   Body::template run<V, P>(first, args...);
 }
-template <class Body, class... Args>
-void runPlainLaneRange(int begin, int end, Args&... args) {
-  const int first = begin / 4;
-  runPartsFrom<Body, V4, 1>((end + 3) / 4 - first, first, args...);
-}
-template <class Body, class... Args>
-SYNTH_WIDE_TARGET void runWideLaneRange(int begin, int end, Args&... args) {
-  const int first = begin / 8;
-  runPartsFrom<Body, V8, 1>((end + 7) / 8 - first, first, args...);
-}
-template <class Body, class... Args>
-void runLaneRange(int begin, int end, Args&... args) {
-  if (wideVectorsEnabled()) {
-    runWideLaneRange<Body>(begin, end, args...);
-  } else {
-    runPlainLaneRange<Body>(begin, end, args...);
-  }
+}  // namespace detail
+
+// Inside a kernel's run<Build>: Body::run<V, P>(first, args...) over parts
+// first … first + P − 1 of the build's vector V, the fewest that cover
+// lanes [begin, end) of a row of Lanes lanes (end > begin). Part first + h
+// holds lanes (first + h)·W to (first + h)·W + W − 1.
+template <class Build, class Body, int Lanes, class... Args>
+SYNTH_SHARED_BODY void runPartsIn(int begin, int end, Args&... args) {
+  typedef typename Build::V V;
+  constexpr int w = int(sizeof(V) / sizeof(float));
+  const int first = begin / w;
+  detail::runPartsFrom<Body, V, 1, Lanes / w>((end + w - 1) / w - first, first, args...);
 }
 
-// Body::run<V, P>(args...) over parts 0 … P − 1, the fewest that cover
-// lanes [0, used), in the wide build where the processor has it.
-template <class Body>
-struct FromFirstPart {
-  template <typename V, int P, class... Args>
-  SYNTH_SHARED_BODY static void run(int /*first*/, Args&... args) {
-    Body::template run<V, P>(args...);
+namespace detail {
+
+template <class Body, int Lanes>
+struct OverParts {
+  template <class Build, class... Args>
+  static SYNTH_SHARED_BODY void run(const int& begin, const int& end, Args&... args) {
+    runPartsIn<Build, Body, Lanes>(begin, end, args...);
   }
 };
-template <class Body, class... Args>
-void runLanes(int used, Args&... args) {
-  runLaneRange<FromFirstPart<Body>>(0, used, args...);
+}  // namespace detail
+
+// runPartsIn in the processor's build.
+template <class Body, int Lanes = kLanes, class... Args>
+void runParts(int begin, int end, Args&&... args) {
+  dispatch<detail::OverParts<Body, Lanes>>(begin, end, args...);
 }
 
 }  // namespace synth
-
-#pragma GCC diagnostic pop

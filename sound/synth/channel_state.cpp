@@ -79,28 +79,29 @@ namespace {
 // The buses never overlap a channel buffer or each other; restrict says so,
 // so that the sums vectorise. Each bus sample still gets one channel's term
 // at a time, in channel order.
-SYNTH_SHARED_BODY void addSidesBody(float* __restrict bus, const float* __restrict buffer, int n,
-                                    float gain) {
-  for (int i = 0; i < n; ++i) bus[i] += (buffer[2 * i] + buffer[2 * i + 1]) * gain;
-}
-SYNTH_SHARED_BODY void addScaledBody(float* __restrict bus, const float* __restrict buffer,
-                                     int count, float gain) {
-  for (int i = 0; i < count; ++i) bus[i] += buffer[i] * gain;
-}
-
-SYNTH_WIDE_DISPATCH(addSides, (float* bus, const float* buffer, int n, float gain),
-                    (bus, buffer, n, gain))
-SYNTH_WIDE_DISPATCH(addScaled, (float* bus, const float* buffer, int count, float gain),
-                    (bus, buffer, count, gain))
+struct AddSides {
+  template <class Build>
+  static SYNTH_SHARED_BODY void run(float* __restrict bus, const float* __restrict buffer,
+                                    const int& n, const float& gain) {
+    for (int i = 0; i < n; ++i) bus[i] += (buffer[2 * i] + buffer[2 * i + 1]) * gain;
+  }
+};
+struct AddScaled {
+  template <class Build>
+  static SYNTH_SHARED_BODY void run(float* __restrict bus, const float* __restrict buffer,
+                                    const int& count, const float& gain) {
+    for (int i = 0; i < count; ++i) bus[i] += buffer[i] * gain;
+  }
+};
 
 }  // namespace
 
 void ChannelState::send(const float* buffer, int n, const ChannelBuses& buses) const {
-  if (reverbSend != 0.0f) addSides(buses.reverbSend, buffer, n, reverbSend);
-  if (delaySend != 0.0f) addSides(buses.delaySend, buffer, n, delaySend);
-  if (auxASend != 0.0f) addScaled(buses.auxA, buffer, 2 * n, auxASend);
-  if (auxBSend != 0.0f) addScaled(buses.auxB, buffer, 2 * n, auxBSend);
-  addScaled(buses.mainMix, buffer, 2 * n, volume);
+  if (reverbSend != 0.0f) dispatch<AddSides>(buses.reverbSend, buffer, n, reverbSend);
+  if (delaySend != 0.0f) dispatch<AddSides>(buses.delaySend, buffer, n, delaySend);
+  if (auxASend != 0.0f) dispatch<AddScaled>(buses.auxA, buffer, 2 * n, auxASend);
+  if (auxBSend != 0.0f) dispatch<AddScaled>(buses.auxB, buffer, 2 * n, auxBSend);
+  dispatch<AddScaled>(buses.mainMix, buffer, 2 * n, volume);
 }
 
 }  // namespace synth

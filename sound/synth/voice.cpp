@@ -77,10 +77,10 @@ void Voice::addTo(float* channel, const float* buffer, int n) {
   float amp = amplitude;
   const float step = amplitudeStep, left = panLeft, right = panRight;
   for (int i = 0; i < n; ++i) {
-    const float s = buffer[i] * amp;
-    amp += step;
-    channel[2 * i] += s * left + kEpsilon;
-    channel[2 * i + 1] += s * right + kEpsilon;
+    float l, r;
+    panStep(buffer[i], amp, step, left, right, l, r);
+    channel[2 * i] += l;
+    channel[2 * i + 1] += r;
   }
   amplitude = amp;
 }

@@ -14,7 +14,24 @@
 
 namespace synth {
 
-enum FilterRouting : int { kRouteSingle = 0, kRouteSerial = 1, kRouteParallel = 2 };
+enum FilterRouting : int {
+  kRouteSingle = 0,
+  kRouteSerial = 1,
+  kRouteParallel = 2,
+  kRouteCount = 3,  // any other value plays as single
+};
+
+// The output stage's ramp and pan of one sample x: the terms the voice adds
+// to its channel's two sides. T is float for one voice or a vector of
+// floats for one voice per lane, with the same operations per value.
+template <typename T>
+inline void panStep(const T& x, T& amplitude, const T& step, const T& panLeft, const T& panRight,
+                    T& left, T& right) {
+  const T s = x * amplitude;
+  amplitude += step;
+  left = s * panLeft + kEpsilon;
+  right = s * panRight + kEpsilon;
+}
 
 // Scratch buffers one voice render needs, owned by the synth.
 struct VoiceBuffers {

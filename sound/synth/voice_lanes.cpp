@@ -12,9 +12,6 @@
 
 #include "sound/lanes/rows.h"
 
-// For the whole unit: the compiler reports the instantiations at its end.
-#pragma GCC diagnostic ignored "-Wpsabi"  // see lanes/rows.h
-
 namespace synth {
 
 namespace {
@@ -29,7 +26,7 @@ struct FilterLanes {
   LaneFloats f, d, lo, bp;  // state variable
   LaneFloats p, k, q, s[5];
   LaneWords svf, ladder, highPass;
-  LaneWords low, band, high, notch;  // state-variable output; else all three
+  LaneWords mode;  // each state-variable lane's mode
   LaneRange svfLanes, ladderLanes;
   int svfMode = -1;  // the mode all state-variable lanes share, or 0
 
@@ -44,10 +41,7 @@ struct FilterLanes {
       if (mode <= kFilterAll) {
         f.v[l] = v.f, d.v[l] = v.d, lo.v[l] = v.low, bp.v[l] = v.band;
         svf.v[l] = kOn;
-        low.v[l] = mode == kFilterLowPass ? kOn : 0;
-        band.v[l] = mode == kFilterBandPass ? kOn : 0;
-        high.v[l] = mode == kFilterHighPass ? kOn : 0;
-        notch.v[l] = mode == kFilterNotch ? kOn : 0;
+        this->mode.v[l] = uint32_t(mode);
         svfLanes.add(l);
         svfMode = svfMode < 0 || svfMode == mode ? mode : 0;
       } else {
@@ -72,56 +66,68 @@ struct FilterLanes {
   }
 };
 
+// The output of each lane's own state-variable mode, from the step's three.
+template <typename V, int M = kFilterLowPass>
+SYNTH_SHARED_BODY void eachLanesOutput(const typename Bits<V>::U& mode, const V& hp, const V& lo,
+                                       const V& bp, V& y) {
+  if constexpr (M == kFilterLowPass) stateVariableOutput<kFilterAll>(hp, lo, bp, y);
+  if constexpr (M < kFilterAll) {
+    V out;
+    stateVariableOutput<M>(hp, lo, bp, out);
+    y = mode == uint32_t(M) ? out : y;
+    eachLanesOutput<V, M + 1>(mode, hp, lo, bp, y);
+  }
+}
+
 // Mode 1-5: every state-variable lane has that mode; 0: each its own.
 template <int Mode>
 struct StateVariableRows {
   template <typename V, int P>
   SYNTH_SHARED_BODY static void run(int first, LaneRows& rows, int& n, FilterLanes& st) {
-    typedef typename LaneInts<V>::I I;
+    typedef typename Bits<V>::I I;
+    typedef typename Bits<V>::U U;
     V lo[P], bp[P];
-    for (int h = 0; h < P; ++h)
-      lo[h] = part<V>(st.lo, first + h), bp[h] = part<V>(st.bp, first + h);
+    for (int h = 0; h < P; ++h) lo[h] = at<V>(st.lo, first + h), bp[h] = at<V>(st.bp, first + h);
     for (int i = 0; i < n; ++i) {
       for (int h = 0; h < P; ++h) {
         const int g = first + h;
-        const V x = part<V>(rows.row[i], g);
-        const V fc = part<V>(st.f, g), dc = part<V>(st.d, g);
-        V y;
+        V& row = at<V>(rows.row[i], g);
+        const V x = row;
+        V hp, y;
+        stateVariablePasses(x, lo[h], bp[h], at<V>(st.f, g), at<V>(st.d, g), hp);
         if (Mode != 0) {
-          stateVariableStep<Mode>(x, lo[h], bp[h], fc, dc, y);
+          stateVariableOutput<Mode>(hp, lo[h], bp[h], y);
         } else {
-          const V hp = stateVariablePasses(x, lo[h], bp[h], fc, dc);
-          y = part<I>(st.notch, g) ? hp + lo[h] : hp + bp[h] + lo[h];
-          y = part<I>(st.high, g) ? hp : y;
-          y = part<I>(st.band, g) ? bp[h] : y;
-          y = part<I>(st.low, g) ? lo[h] : y;
+          eachLanesOutput(at<U>(st.mode, g), hp, lo[h], bp[h], y);
         }
-        setPart(rows.row[i], g, part<I>(st.svf, g) ? y : x);
+        row = at<I>(st.svf, g) ? y : x;
       }
     }
-    for (int h = 0; h < P; ++h) setPart(st.lo, first + h, lo[h]), setPart(st.bp, first + h, bp[h]);
+    for (int h = 0; h < P; ++h) at<V>(st.lo, first + h) = lo[h], at<V>(st.bp, first + h) = bp[h];
   }
 };
 
 struct LadderRows {
   template <typename V, int P>
   SYNTH_SHARED_BODY static void run(int first, LaneRows& rows, int& n, FilterLanes& st) {
-    typedef typename LaneInts<V>::I I;
+    typedef typename Bits<V>::I I;
     V s[P][5];
     for (int h = 0; h < P; ++h) {
-      for (int j = 0; j < 5; ++j) s[h][j] = part<V>(st.s[j], first + h);
+      for (int j = 0; j < 5; ++j) s[h][j] = at<V>(st.s[j], first + h);
     }
     for (int i = 0; i < n; ++i) {
       for (int h = 0; h < P; ++h) {
         const int g = first + h;
-        const V x = part<V>(rows.row[i], g);
-        const V y = ladderStep(x, s[h], part<V>(st.p, g), part<V>(st.k, g), part<V>(st.q, g));
-        const V out = part<I>(st.highPass, g) ? x - y : y;
-        setPart(rows.row[i], g, part<I>(st.ladder, g) ? out : x);
+        V& row = at<V>(rows.row[i], g);
+        const V x = row;
+        V y;
+        ladderStep(x, s[h], at<V>(st.p, g), at<V>(st.k, g), at<V>(st.q, g), y);
+        const V out = at<I>(st.highPass, g) ? x - y : y;
+        row = at<I>(st.ladder, g) ? out : x;
       }
     }
     for (int h = 0; h < P; ++h) {
-      for (int j = 0; j < 5; ++j) setPart(st.s[j], first + h, s[h][j]);
+      for (int j = 0; j < 5; ++j) at<V>(st.s[j], first + h) = s[h][j];
     }
   }
 };
@@ -130,29 +136,16 @@ struct LadderRows {
 void filterRows(LaneRows& rows, int n, FilterLanes& st) {
   const LaneRange& sv = st.svfLanes;
   if (!sv.empty()) {
-    switch (st.svfMode) {
-      case kFilterLowPass:
-        runLaneRange<StateVariableRows<kFilterLowPass>>(sv.begin, sv.end, rows, n, st);
-        break;
-      case kFilterBandPass:
-        runLaneRange<StateVariableRows<kFilterBandPass>>(sv.begin, sv.end, rows, n, st);
-        break;
-      case kFilterHighPass:
-        runLaneRange<StateVariableRows<kFilterHighPass>>(sv.begin, sv.end, rows, n, st);
-        break;
-      case kFilterNotch:
-        runLaneRange<StateVariableRows<kFilterNotch>>(sv.begin, sv.end, rows, n, st);
-        break;
-      case kFilterAll:
-        runLaneRange<StateVariableRows<kFilterAll>>(sv.begin, sv.end, rows, n, st);
-        break;
-      default:
-        runLaneRange<StateVariableRows<0>>(sv.begin, sv.end, rows, n, st);
-        break;
+    if (st.svfMode == 0) {
+      runParts<StateVariableRows<0>>(sv.begin, sv.end, rows, n, st);
+    } else {
+      withStateVariableMode(st.svfMode, [&](auto m) {
+        runParts<StateVariableRows<decltype(m)::value>>(sv.begin, sv.end, rows, n, st);
+      });
     }
   }
   if (!st.ladderLanes.empty()) {
-    runLaneRange<LadderRows>(st.ladderLanes.begin, st.ladderLanes.end, rows, n, st);
+    runParts<LadderRows>(st.ladderLanes.begin, st.ladderLanes.end, rows, n, st);
   }
 }
 
@@ -167,13 +160,13 @@ struct RoutingLanes {
 // serial lanes, the oscillators in `second` for the others.
 struct SecondInputRows {
   template <typename V, int P>
-  SYNTH_SHARED_BODY static void run(const LaneRows& first, LaneRows& second, int& n,
+  SYNTH_SHARED_BODY static void run(int part, const LaneRows& first, LaneRows& second, int& n,
                                     RoutingLanes& st) {
-    typedef typename LaneInts<V>::I I;
+    typedef typename Bits<V>::I I;
     for (int i = 0; i < n; ++i) {
-      for (int h = 0; h < P; ++h) {
-        const V a = part<V>(second.row[i], h), b = part<V>(first.row[i], h);
-        setPart(second.row[i], h, part<I>(st.serial, h) ? b : a);
+      for (int h = part; h < part + P; ++h) {
+        V& a = at<V>(second.row[i], h);
+        a = at<I>(st.serial, h) ? at<V>(first.row[i], h) : a;
       }
     }
   }
@@ -183,15 +176,14 @@ struct SecondInputRows {
 // second filter's (serial) or the first's.
 struct MixRows {
   template <typename V, int P>
-  SYNTH_SHARED_BODY static void run(const LaneRows& first, LaneRows& second, int& n,
+  SYNTH_SHARED_BODY static void run(int part, const LaneRows& first, LaneRows& second, int& n,
                                     RoutingLanes& st) {
-    typedef typename LaneInts<V>::I I;
+    typedef typename Bits<V>::I I;
     for (int i = 0; i < n; ++i) {
-      for (int h = 0; h < P; ++h) {
-        const V a = part<V>(first.row[i], h), b = part<V>(second.row[i], h);
-        const V mixed = a * part<V>(st.gain1, h) + b * part<V>(st.gain2, h);
-        const V y = part<I>(st.parallel, h) ? mixed : (part<I>(st.serial, h) ? b : a);
-        setPart(second.row[i], h, y);
+      for (int h = part; h < part + P; ++h) {
+        const V a = at<V>(first.row[i], h), b = at<V>(second.row[i], h);
+        const V mixed = a * at<V>(st.gain1, h) + b * at<V>(st.gain2, h);
+        at<V>(second.row[i], h) = at<I>(st.parallel, h) ? mixed : (at<I>(st.serial, h) ? b : a);
       }
     }
   }
@@ -205,18 +197,16 @@ struct ShaperLanes {
   LaneRange overdriveLanes, clipLanes;
 };
 
-// atanApprox lane by lane, as the shaper's own overdrive loop does it.
 struct OverdriveRows {
   template <typename V, int P>
   SYNTH_SHARED_BODY static void run(int first, LaneRows& rows, int& n, ShaperLanes& st) {
-    typedef typename LaneInts<V>::I I;
+    typedef typename Bits<V>::I I;
     for (int i = 0; i < n; ++i) {
-      for (int h = 0; h < P; ++h) {
-        const int g = first + h;
-        const V x = part<V>(rows.row[i], g);
-        const V v = x * part<V>(st.gain, g) + part<V>(st.bias, g);
-        const V y = atanApproxLanes<V, I>(v) * part<V>(st.out, g);
-        setPart(rows.row[i], g, part<I>(st.overdrive, g) ? y : x);
+      for (int g = first; g < first + P; ++g) {
+        V& row = at<V>(rows.row[i], g);
+        V y;
+        overdriveStep(row, at<V>(st.gain, g), at<V>(st.bias, g), at<V>(st.out, g), y);
+        row = at<I>(st.overdrive, g) ? y : row;
       }
     }
   }
@@ -225,15 +215,13 @@ struct OverdriveRows {
 struct ClipRows {
   template <typename V, int P>
   SYNTH_SHARED_BODY static void run(int first, LaneRows& rows, int& n, ShaperLanes& st) {
-    typedef typename LaneInts<V>::I I;
+    typedef typename Bits<V>::I I;
     for (int i = 0; i < n; ++i) {
-      for (int h = 0; h < P; ++h) {
-        const int g = first + h;
-        const V x = part<V>(rows.row[i], g);
-        const V v = x * part<V>(st.gain, g) + part<V>(st.bias, g);
-        const V low = v < -1.0f ? V{} - 1.0f : v;      // std::max(v, -1)
-        const V high = 1.0f < low ? V{} + 1.0f : low;  // std::min(…, 1)
-        setPart(rows.row[i], g, part<I>(st.clip, g) ? high * part<V>(st.out, g) : x);
+      for (int g = first; g < first + P; ++g) {
+        V& row = at<V>(rows.row[i], g);
+        V y;
+        clipStep(row, at<V>(st.gain, g), at<V>(st.bias, g), at<V>(st.out, g), y);
+        row = at<I>(st.clip, g) ? y : row;
       }
     }
   }
@@ -269,10 +257,10 @@ void shapeRows(LaneRows& rows, int n, Voice* const* voices, int lanes) {
       shapeLane(rows, l, n, voices[l]->shaper);
   }
   if (!st.overdriveLanes.empty()) {
-    runLaneRange<OverdriveRows>(st.overdriveLanes.begin, st.overdriveLanes.end, rows, n, st);
+    runParts<OverdriveRows>(st.overdriveLanes.begin, st.overdriveLanes.end, rows, n, st);
   }
   if (!st.clipLanes.empty()) {
-    runLaneRange<ClipRows>(st.clipLanes.begin, st.clipLanes.end, rows, n, st);
+    runParts<ClipRows>(st.clipLanes.begin, st.clipLanes.end, rows, n, st);
   }
   if (anyFilter) {
     FilterLanes shaperFilters{};
@@ -293,26 +281,27 @@ struct OutputLanes {
 // `right`.
 struct OutputRows {
   template <typename V, int P>
-  SYNTH_SHARED_BODY static void run(LaneRows& rows, LaneRows& right, int& n, OutputLanes& st) {
+  SYNTH_SHARED_BODY static void run(int part, LaneRows& rows, LaneRows& right, int& n,
+                                    OutputLanes& st) {
     V px[P], py[P], amp[P];
     const V c = V{} + st.coefficient;
     for (int h = 0; h < P; ++h) {
-      px[h] = part<V>(st.px, h), py[h] = part<V>(st.py, h), amp[h] = part<V>(st.amp, h);
+      px[h] = at<V>(st.px, part + h), py[h] = at<V>(st.py, part + h);
+      amp[h] = at<V>(st.amp, part + h);
     }
     for (int i = 0; i < n; ++i) {
       for (int h = 0; h < P; ++h) {
-        const V x = part<V>(rows.row[i], h);
-        const V y = ((x - px[h] + c * py[h]) + kEpsilon) - kEpsilon;
-        px[h] = x;
-        py[h] = y;
-        const V s = y * amp[h];
-        amp[h] += part<V>(st.step, h);
-        setPart(rows.row[i], h, s * part<V>(st.left, h) + kEpsilon);
-        setPart(right.row[i], h, s * part<V>(st.right, h) + kEpsilon);
+        const int g = part + h;
+        V& left = at<V>(rows.row[i], g);
+        V y;
+        dcBlockerStep(left, px[h], py[h], c, y);
+        panStep(y, amp[h], at<V>(st.step, g), at<V>(st.left, g), at<V>(st.right, g), left,
+                at<V>(right.row[i], g));
       }
     }
     for (int h = 0; h < P; ++h) {
-      setPart(st.px, h, px[h]), setPart(st.py, h, py[h]), setPart(st.amp, h, amp[h]);
+      at<V>(st.px, part + h) = px[h], at<V>(st.py, part + h) = py[h];
+      at<V>(st.amp, part + h) = amp[h];
     }
   }
 };
@@ -330,7 +319,7 @@ void outputRows(LaneRows& rows, LaneRows& right, int n, Voice* const* voices, in
     st.left.v[l] = v ? v->panLeft : 0.0f;
     st.right.v[l] = v ? v->panRight : 0.0f;
   }
-  runLanes<OutputRows>(lanes, rows, right, n, st);
+  runParts<OutputRows>(0, lanes, rows, right, n, st);
   for (int l = 0; l < lanes; ++l) {
     if (!voices[l]) continue;
     voices[l]->dc.x1 = st.px.v[l];
@@ -380,18 +369,18 @@ void runChain(const VoiceChainJob* const* jobs, int lanes, int n, float dcCoeffi
   // routing's output, the shaped signal and the left terms; b: the first
   // filter's output, later the right terms.
   LaneRows a, b;
-  gatherRows(a, in, coveredLanes(lanes), n);
+  toRows<1>(a, in, coveredLanes(lanes), n);
   std::copy(a.row, a.row + n, b.row);
   FilterLanes filters{};
   filters.load(first, lanes);
   filterRows(b, n, filters);
   filters.store(first, lanes);
-  runLanes<SecondInputRows>(lanes, b, a, n, routing);
+  runParts<SecondInputRows>(0, lanes, b, a, n, routing);
   FilterLanes secondFilters{};
   secondFilters.load(second, lanes);
   filterRows(a, n, secondFilters);
   secondFilters.store(second, lanes);
-  runLanes<MixRows>(lanes, b, a, n, routing);
+  runParts<MixRows>(0, lanes, b, a, n, routing);
   shapeRows(a, n, voices, lanes);
   outputRows(a, b, n, voices, lanes, dcCoefficient);
   if (sums) {
@@ -406,8 +395,8 @@ void runChain(const VoiceChainJob* const* jobs, int lanes, int n, float dcCoeffi
     right[l] = l < lanes && jobs[l] ? jobs[l]->right : discard;
   }
   const int written = (lanes + 3) / 4 * 4;
-  scatterRows(a, left, written, n);
-  scatterRows(b, right, written, n);
+  fromRows<1>(a, left, written, n);
+  fromRows<1>(b, right, written, n);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ bool sameState(const ChannelState& a, const ChannelState& b) {
   return std::memcmp(&a, copy.get(), sizeof a) == 0;
 }
 
-using synthtest::WideVectors;
+using synth::BuildScope;
 
 // Runs the channels of `first` (then, from frame 3 on, of `second`) side by
 // side and each through its own runChain, and expects the same samples, end
@@ -154,7 +154,7 @@ std::string describe(bool wide, int count) {
 
 TEST(ChannelBatch, MatchesEachChannelsOwnChain) {
   for (bool wide : {false, true}) {
-    const WideVectors dispatch(wide);
+    const BuildScope build(wide);
     for (int count : {1, 3, 16}) {
       // Count 3 mixes three detector modes; count 1 steps through a few.
       std::vector<Setting> first, second;
@@ -187,7 +187,7 @@ TEST(ChannelBatch, ChorusReadsNearItsOwnWrites) {
       {30, 120, 127, 0, 90, 100, 127},
   };
   for (bool wide : {false, true}) {
-    const WideVectors dispatch(wide);
+    const BuildScope build(wide);
     std::vector<Setting> first, second;
     for (const auto& chorus : kChoruses) {
       // No compressor, no boost, a plain shaper; both effect orders.

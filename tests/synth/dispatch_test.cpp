@@ -17,10 +17,10 @@ namespace {
 
 const RateConstants kRates = RateConstants::forRate(44100);
 
-using synthtest::WideVectors;
+using synth::BuildScope;
 
 bool wideAvailable() {
-  const WideVectors probe(true);
+  const BuildScope probe(true);
   return synth::wideVectorsEnabled();
 }
 
@@ -34,7 +34,7 @@ const int kLengths[] = {1, 3, 7, 8, 9, 13, 31, 127, 128, 129, 280};
 
 // Renders consecutive blocks of the given lengths through one oscillator.
 std::vector<float> oscillatorBlocks(int mode, int ring, float color, float note, bool wide) {
-  const WideVectors dispatch(wide);
+  const BuildScope build(wide);
   synth::Oscillator o;
   o.reset(1);
   o.note = note;
@@ -69,7 +69,7 @@ TEST(WideVectors, BandLimitedOscillatorsMatchThePlainLoops) {
 }
 
 std::vector<float> overdriveBlocks(bool stereo, bool wide) {
-  const WideVectors dispatch(wide);
+  const BuildScope build(wide);
   synth::Shaper s;
   s.reset();
   const float p[4] = {1, 45, 100, 80};
@@ -101,7 +101,7 @@ TEST(WideVectors, OverdriveMatchesThePlainLoop) {
 // Five voices (an odd count) of band-limited oscillators through the
 // overdrive, rendered in run lengths that split control frames.
 std::vector<float> synthRender(bool wide) {
-  const WideVectors dispatch(wide);
+  const BuildScope build(wide);
   synthtest::TestSynth t;
   patch::PatchBuilder p = synthtest::organ(synth::kOscTriSaw, 30);
   p.set("osc2.mode", 2).set("osc2.color", 90).set("osc2.volume", 60);

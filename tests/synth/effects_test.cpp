@@ -103,7 +103,7 @@ TEST(ModDelay, GlobalDelayBlocksMatchTheSampleLoop) {
   };
   static float lines[4][32768];
   for (bool wide : {true, false}) {
-    const synthtest::WideVectors dispatch(wide);
+    const synth::BuildScope build(wide);
     for (const Case& c : cases) {
       synth::ModDelay blocks, plain;
       blocks.init(lines[0], lines[1], 32768);

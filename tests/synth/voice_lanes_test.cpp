@@ -107,7 +107,7 @@ std::vector<synth::Voice> makeVoices(int count) {
 
 TEST(VoiceChain, MatchesTheScalarVoiceRenderWithEveryModeMixed) {
   for (bool wide : {true, false}) {
-    const synthtest::WideVectors dispatch(wide);
+    const synth::BuildScope build(wide);
     for (int count : {1, 7, 37, 64}) {
       for (int n : {77, 128, 280}) expectChainMatchesScalar(makeVoices(count), n);
     }
@@ -131,7 +131,7 @@ TEST(VoiceChain, MatchesTheScalarVoiceRenderWithOneStateVariableMode) {
 // channel leaves everything untouched.
 TEST(VoiceChain, SumsIntoChannelBuffersAsOneVoiceAfterAnother) {
   for (bool wide : {true, false}) {
-    const synthtest::WideVectors dispatch(wide);
+    const synth::BuildScope build(wide);
     for (int n : {77, 128}) {
       const int count = 45;
       std::vector<synth::Voice> lanes = makeVoices(count), single = lanes;
