@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "render/resource_archive.h"
+#include "base/resource_archive.h"
 
 namespace {
 
@@ -41,6 +41,20 @@ bool readChannel(ByteReader& in, Channel* ch) {
   const uint32_t bytes = ch->count * 8;
   if (in.size - in.pos < bytes) return false;
   in.pos += bytes;
+  return true;
+}
+
+// Key times must rise strictly (this also refuses NaN times): equal times
+// would leave no span to interpolate over.
+bool timesIncrease(ByteReader in, const Channel& ch) {
+  in.pos = ch.firstPair;
+  float previous = 0, time = 0, value = 0;
+  for (uint32_t i = 0; i < ch.count; ++i) {
+    in.f32(&time);
+    in.f32(&value);
+    if (!(i == 0 ? time == time : time > previous)) return false;
+    previous = time;
+  }
   return true;
 }
 
@@ -106,6 +120,9 @@ std::unique_ptr<CameraPath> parseCameraPath(const unsigned char* bytes, uint32_t
     if (!readChannel(in, &c)) return nullptr;
   }
   if (ch[0].count != ch[1].count || ch[1].count != ch[2].count) return nullptr;
+  for (const Channel& c : ch) {
+    if (!timesIncrease(in, c)) return nullptr;
+  }
   return std::make_unique<CameraPath>(channelTrack(in, ch[0]), channelTrack(in, ch[1]),
                                       channelTrack(in, ch[2]));
 }

@@ -62,7 +62,8 @@ constexpr uint32_t kMaxPathKeys = 128;
 constexpr uint16_t kPathKeySpare = 10;
 
 // Parses one `.anm` block of bytes; null when a count is missing, above
-// 128, when pairs run past the end, or when the three counts differ.
+// 128, when pairs run past the end, when the three counts differ, or when a
+// channel's key times do not rise strictly.
 std::unique_ptr<CameraPath> parseCameraPath(const unsigned char* bytes, uint32_t size);
 // Looks `name` up in the path archive and parses it; null when absent or
 // malformed. The path is owned by the caller (the show keeps it for the run).

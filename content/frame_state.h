@@ -6,6 +6,9 @@
 
 #include "base/math.h"
 
+// T0: many event times are written as T0 plus a constant (a float widened).
+constexpr double kTimeOffset = static_cast<double>(-0.58f);
+
 // The fixed start-up configuration (there is no command line or settings file).
 struct DisplayConfig {
   int32_t windowWidth = 800;
@@ -15,7 +18,7 @@ struct DisplayConfig {
   uint8_t fullscreen = 1;
   uint8_t postProcess = 1;    // velocity pass plus motion blur and bloom; 0 = plain copy
   float fieldOfView = 60.0f;  // vertical, degrees; changed by the show script
-  double timeOffset = static_cast<double>(-0.58f);  // T0, added to many event times
+  double timeOffset = kTimeOffset;
 };
 
 extern DisplayConfig displayConfig;

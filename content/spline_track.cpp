@@ -1,6 +1,8 @@
 // Key insertion, key search and Kochanek–Bartels evaluation.
 #include "content/spline_track.h"
 
+#include <cmath>
+
 SplineTrack::SplineTrack(uint16_t capacity_, uint8_t mode_)
     : mode(mode_), capacity(capacity_), keys(new SplineKey[capacity_]()) {}
 
@@ -31,12 +33,28 @@ int SplineTrack::findKey(float x) const {
   return lo;
 }
 
+namespace {
+
+constexpr float kMaxFoldSteps = 1024.0f;
+
+}  // namespace
+
 float SplineTrack::fold(float x) const {
   const float last = keys[count - 1].time;
   if (!(x > last)) return x;
   if (mode == Wrap || mode == PingPong) {
     if (!(last > 0)) return last;  // no period to fold by
-    const bool backwards = mode == PingPong && (static_cast<int64_t>(x / last) & 1);
+    const float periods = x / last;
+    // Floats from 2^24 on are even integers.
+    const bool odd = periods < 16777216.0f && (static_cast<int32_t>(periods) & 1);
+    const bool backwards = mode == PingPong && odd;
+    // Subtracting one period at a time is how the paths were timed; far past
+    // the end, or with a period below the float step of x (where x − last
+    // is x again), the remainder is taken at once instead.
+    if (periods > kMaxFoldSteps) {
+      x = std::fmod(x, last);
+      if (x == 0) x = last;
+    }
     while (x > last) x -= last;
     return backwards ? last - x : x;
   }
@@ -60,7 +78,9 @@ float SplineTrack::evaluate(float x) const {
   const float prev = e > 0 ? keys[e - 1].value : pe;
   const float next = c < count - 1 ? keys[c + 1].value : pc;
 
-  const float s = (x - ke.time) / (kc.time - ke.time);
+  // Two keys at one time (a malformed track) make a step, not 0/0.
+  const float span = kc.time - ke.time;
+  const float s = span > 0 ? (x - ke.time) / span : 1.0f;
   const float s2 = s * s;
   const float s3 = s2 * s;
   const float h00 = 2 * s3 - 3 * s2 + 1;

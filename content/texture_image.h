@@ -1,4 +1,5 @@
-// An RGBA float image that becomes a mip-mapped GL texture.
+// An RGBA float image, generated on the CPU; render/texture_upload.h turns it
+// into a mip-mapped GL texture.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +18,6 @@ struct TextureImage {
   int32_t width = 0;
   int32_t height = 0;
   int32_t components = 4;
-  uint32_t glName = 0;             // 0 until uploaded
+  uint32_t glName = 0;             // 0 until uploaded (render/texture_upload.h)
   std::unique_ptr<Vec4[]> pixels;  // row-major, rows from y = 0
 };
-
-// Creates, fills and binds a 2-D texture with automatic mip-maps from the
-// image (2-D texturing is left enabled); the name goes into image.glName.
-void upload(TextureImage& image);

@@ -1,20 +1,11 @@
 // The node graphs and the noise sum behind the show's four textures.
 #include "content/textures.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <vector>
 
 #include "content/palette.h"
 #include "content/random.h"
 #include "content/texture_nodes.h"
-#include "render/gl_entry_points.h"
-
-TextureImage spriteTexture;
-uint32_t noiseVolumeTexture = 0;
-TextureImage tileColorTexture;
-TextureImage tileNormalTexture;
 
 namespace {
 
@@ -81,39 +72,4 @@ void generateTileNormals(TextureImage& image) {
   BlurNode soft(&rim, 8, 1, 1);
   NormalMapNode normals(&soft);
   normals.generate(u16(image.width), u16(image.height), image.pixels.get());
-}
-
-uint32_t uploadNoiseVolume(const float* voxels) {
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_3D, name);
-  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_REPEAT);
-  glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, static_cast<float>(GL_LINEAR));
-  glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, static_cast<float>(GL_LINEAR));
-  gl.TexImage3D(GL_TEXTURE_3D, 0, 1, kNoiseSize, kNoiseSize, kNoiseSize, 0, GL_RED, GL_FLOAT,
-                voxels);
-  return name;
-}
-
-bool buildTextures() {
-  spriteTexture = TextureImage(kSpriteSize, kSpriteSize);
-  generateSprite(spriteTexture);
-  upload(spriteTexture);
-
-  {
-    std::vector<float> voxels(static_cast<size_t>(kNoiseSize) * kNoiseSize * kNoiseSize);
-    generateNoiseVolume(voxels.data());
-    noiseVolumeTexture = uploadNoiseVolume(voxels.data());
-  }
-
-  tileColorTexture = TextureImage(kTileSize, kTileSize);
-  generateTileColor(tileColorTexture);
-  upload(tileColorTexture);
-
-  tileNormalTexture = TextureImage(kTileSize, kTileSize);
-  generateTileNormals(tileNormalTexture);
-  upload(tileNormalTexture);
-  return true;
 }

@@ -14,7 +14,7 @@ FrameLoopResult runFrameLoop(FrameHost& host, FrameRenderer& renderer, ShowClock
     if (event == PumpResult::Handled) continue;  // no frame in an iteration with an event
 
     renderer.beginFrame();
-    advanceShowClock(clock, host.milliseconds());
+    advanceShowClockSeconds(clock, host.timerSeconds());
     const double t = clock.showTime;
     const double dt = clock.frameDelta;
     if (t > kShowLength) {

@@ -14,6 +14,9 @@ class FrameHost {
   virtual ~FrameHost() = default;
   virtual PumpResult pumpOneEvent() = 0;  // never waits
   virtual uint32_t milliseconds() = 0;
+  // The timer in seconds. The millisecond timer unless a host keeps finer
+  // time: an offline render puts frame n at exactly n / fps.
+  virtual double timerSeconds() { return milliseconds() * 0.001; }
   virtual void swapBuffers() = 0;
 };
 

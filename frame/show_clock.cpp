@@ -6,12 +6,20 @@ static double timerSeconds(uint32_t milliseconds) {
 }
 
 void startShowClock(ShowClock& clock, uint32_t milliseconds) {
+  startShowClockSeconds(clock, timerSeconds(milliseconds));
+}
+
+void startShowClockSeconds(ShowClock& clock, double timerSeconds) {
   clock = ShowClock();
-  clock.startSeconds = timerSeconds(milliseconds);
+  clock.startSeconds = timerSeconds;
 }
 
 void advanceShowClock(ShowClock& clock, uint32_t milliseconds) {
-  double t = timerSeconds(milliseconds) - clock.startSeconds;
+  advanceShowClockSeconds(clock, timerSeconds(milliseconds));
+}
+
+void advanceShowClockSeconds(ShowClock& clock, double timerSeconds) {
+  double t = timerSeconds - clock.startSeconds;
   double dt = t - clock.previousTime;
   if (dt < 0.001) {
     dt = 0;

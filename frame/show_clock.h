@@ -13,8 +13,12 @@ struct ShowClock {
 // The show ends on the first frame whose t passes this (that frame is still drawn).
 constexpr double kShowLength = 156.0;
 
+// The timer is read as the 32-bit millisecond count, or in seconds by hosts
+// that keep finer time.
 void startShowClock(ShowClock& clock, uint32_t milliseconds);
+void startShowClockSeconds(ShowClock& clock, double timerSeconds);
 
 // Reads the timer into t and dt. A step under a millisecond (or a negative
 // one) counts as no time passing: dt = 0 and t stays where it was.
 void advanceShowClock(ShowClock& clock, uint32_t milliseconds);
+void advanceShowClockSeconds(ShowClock& clock, double timerSeconds);

@@ -1,11 +1,11 @@
 // Content steps of the show: the seed, then palette, camera paths and fonts,
 // then the procedural textures.
 #include "content/camera_setup.h"
-#include "content/outline_font.h"
 #include "content/palette.h"
 #include "content/random.h"
-#include "content/textures.h"
 #include "frame/show_hooks.h"
+#include "render/outline_font.h"
+#include "render/show_textures.h"
 
 namespace {
 constexpr uint32_t kShowSeed = 1235;

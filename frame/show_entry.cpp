@@ -5,6 +5,7 @@
 // scenes and the script, and last the song's start right before the clock.
 #include "frame/show_entry.h"
 
+#include "base/resource_archive.h"
 #include "content/frame_state.h"
 #include "data/embedded.h"
 #include "frame/show_hooks.h"
@@ -14,7 +15,6 @@
 #include "platform/message_box.h"
 #include "platform/timer.h"
 #include "render/gl_entry_points.h"
-#include "render/resource_archive.h"
 
 namespace {
 
@@ -37,13 +37,14 @@ void releasePlatform() {
 }
 
 // Start-up up to the running sound thread; non-zero = the show cannot run.
-int startGraphics() {
+int startGraphics(ShowMode mode) {
   seedShowRandom();
   mountSizedArchive(pathArchive.bytes, pathArchive.size);
   mountTextArchive(shaderArchive.bytes, shaderArchive.size);
   // The result is not looked at: without a context the entry-point check fails.
+  const bool live = mode == ShowMode::Live;
   createGlWindow("Vantobel", displayConfig.windowWidth, displayConfig.windowHeight,
-                 displayConfig.fullscreen != 0);
+                 live && displayConfig.fullscreen != 0, live);
   if (!loadGlEntryPoints()) {
     showErrorBox("ERROR", kGlSupportMessage);
     return 1;
@@ -53,9 +54,11 @@ int startGraphics() {
   return 0;
 }
 
-int startShow() {
-  if (startGraphics() != 0) return 1;
-  startShowSound();
+}  // namespace
+
+int startShow(ShowMode mode) {
+  if (startGraphics(mode) != 0) return 1;
+  startShowSound(mode == ShowMode::Offline);
   if (setupShowContent() != 0) return 1;
   setupShowShading();
   if (initShowScenes() != 0) return 1;
@@ -63,7 +66,17 @@ int startShow() {
   return 0;
 }
 
-}  // namespace
+void beginShow(ShowClock& clock, double timerSeconds) {
+  playShowSound();
+  startShowClockSeconds(clock, timerSeconds);
+  fadeLevel = 1.0f;
+}
+
+void endShow() {
+  destroyShowTargets();
+  stopShowSound();
+  releasePlatform();
+}
 
 FrameHost& platformFrameHost() {
   static PlatformHost host;
@@ -71,18 +84,13 @@ FrameHost& platformFrameHost() {
 }
 
 int runShow(FrameHost& host) {
-  if (startShow() != 0) {
-    stopShowSound();
-    releasePlatform();
+  if (startShow(ShowMode::Live) != 0) {
+    endShow();
     return 1;
   }
-  playShowSound();
   ShowClock clock;
-  startShowClock(clock, host.milliseconds());
-  fadeLevel = 1.0f;
+  beginShow(clock, host.timerSeconds());
   runFrameLoop(host, showFrameRenderer(), clock, runShowFrameEvents);
-  destroyShowTargets();
-  stopShowSound();
-  releasePlatform();
+  endShow();
   return 0;
 }

@@ -15,14 +15,22 @@ int createShowTargets();
 void setupShowShading();
 // The renderer of the show's frame passes.
 FrameRenderer& showFrameRenderer();
+// Everything a drawn frame changes apart from the pictures (the scene
+// camera, the levels and the scene updates), with no pass run: to advance
+// the show to a later moment without drawing the frames on the way.
+void advanceShowFrame(double t, double dt);
 void destroyShowTargets();
 
 // --- sound (show_sound.cpp) ---
 // Opens the embedded song and starts the output thread (the show runs
-// silent when the output cannot start).
-void startShowSound();
+// silent when the output cannot start). Offline there is no thread and the
+// synth's seed is fixed, as in the offline soundtrack renderer.
+void startShowSound(bool offline);
 // Starts the song from its beginning under the output's lock.
 void playShowSound();
+// Offline only: the next `frames` stereo pairs of the song, as the show's
+// output converts them.
+void renderShowSound(int16_t* pcm, int frames);
 // Copies the 32 level slots into channelLevelLeft / channelLevelRight.
 void sampleShowLevels();
 // Stops the output thread, then closes the song.

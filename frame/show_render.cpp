@@ -120,6 +120,12 @@ void composeOntoWindow() {
   if (fadeLevel != 0.0f) drawFadeQuad(fadeLevel, windowWidth(), windowHeight());
 }
 
+// After the passes: the levels the updates read, then the updates.
+void advanceScenes(double t, double dt) {
+  sampleShowLevels();
+  updateShowScenes(t, dt);
+}
+
 class ShowRenderer : public FrameRenderer {
  public:
   void beginFrame() override {
@@ -139,8 +145,7 @@ class ShowRenderer : public FrameRenderer {
     sceneCamera(t, dt);
     velocityPasses();
     mainPasses();
-    sampleShowLevels();
-    updateShowScenes(t, dt);
+    advanceScenes(t, dt);
     composeOntoWindow();
   }
 
@@ -190,6 +195,13 @@ void setupShowShading() {
 void destroyShowTargets() {
   freeTarget(&mainTarget);
   freeTarget(&velocityTarget);
+}
+
+void advanceShowFrame(double t, double dt) {
+  // The camera keeps last frame's matrices for the velocity pass, so its
+  // set-up runs even where nothing is drawn.
+  sceneCamera(t, dt);
+  advanceScenes(t, dt);
 }
 
 FrameRenderer& showFrameRenderer() {

@@ -6,6 +6,7 @@
 #include "data/embedded.h"
 #include "frame/show_hooks.h"
 #include "platform/timer.h"
+#include "sound/output/pcm_convert.h"
 #include "sound/output/sound_output.h"
 #include "sound/player/song_player.h"
 
@@ -20,12 +21,24 @@ uint32_t cycleCounterSeed(void*) {
 
 }  // namespace
 
-void startShowSound() {
+void startShowSound(bool offline) {
   songPlayer.timeBase = 1000;
-  songPlayer.setSeedSource(cycleCounterSeed, nullptr);
+  songPlayer.setSeedSource(offline ? nullptr : cycleCounterSeed, nullptr);
   songPlayer.open(songData.bytes, songData.size, SoundOutput::kSampleRate);
   // Without a device the show runs silent: nothing renders, the levels stay 0.
-  SoundOutput::start(renderSongPlayer, &songPlayer);
+  if (!offline) SoundOutput::start(renderSongPlayer, &songPlayer);
+}
+
+void renderShowSound(int16_t* pcm, int frames) {
+  // One video frame's worth at a time is the usual call; longer runs go in pieces.
+  constexpr int kPiece = 1024;
+  float mix[2 * kPiece];
+  for (int done = 0; done < frames;) {
+    const int n = frames - done < kPiece ? frames - done : kPiece;
+    songPlayer.renderAudio(mix, n, false);
+    floatsToPcm16(mix, pcm + 2 * done, static_cast<uint32_t>(2 * n));
+    done += n;
+  }
 }
 
 void playShowSound() {

@@ -74,7 +74,7 @@ bool createContext() {
 
 }  // namespace
 
-bool createGlWindow(const char* caption, int width, int height, bool fullscreen) {
+bool createGlWindow(const char* caption, int width, int height, bool fullscreen, bool shown) {
   state.fullscreen = fullscreen;
   if (!state.videoStarted) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
@@ -108,8 +108,10 @@ bool createGlWindow(const char* caption, int width, int height, bool fullscreen)
     killGlWindow();
     return false;
   }
-  SDL_ShowWindow(state.window);
-  SDL_RaiseWindow(state.window);
+  if (shown) {
+    SDL_ShowWindow(state.window);
+    SDL_RaiseWindow(state.window);
+  }
   return true;
 }
 

@@ -5,7 +5,9 @@
 // the user is asked whether to run windowed instead.
 #pragma once
 
-bool createGlWindow(const char* caption, int width, int height, bool fullscreen);
+// A window that is not `shown` stays hidden: for renders that only read
+// off-screen targets.
+bool createGlWindow(const char* caption, int width, int height, bool fullscreen, bool shown = true);
 // Releases whatever createGlWindow made; safe to call at any point, twice too.
 void killGlWindow();
 void swapGlWindow();

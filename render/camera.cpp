@@ -130,7 +130,7 @@ void endLightCamera() {
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, windowFramebuffer());
 }
 
 void setShadowTextureMatrix(int unit, const Mat4& model) {

@@ -40,6 +40,17 @@ void captureBackBuffer(int width, int height, CapturedImage* image) {
   flipRows(image);
 }
 
+void captureTargetRegion(const RenderTarget& target, int x, int y, int width, int height,
+                         CapturedImage* image) {
+  resize(image, width, height);
+  gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.drawFramebuffer);
+  glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image->rgba.data());
+  gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, windowFramebuffer());
+  flipRows(image);
+}
+
 void captureTargetTexture(const RenderTarget& target, CapturedImage* image) {
   resize(image, static_cast<int>(target.width), static_cast<int>(target.height));
   glBindTexture(GL_TEXTURE_2D, target.colorTexture);

@@ -21,6 +21,10 @@ struct CapturedImage {
 // The window's back buffer (framebuffer 0), its lower-left width x height.
 // Reuses the image's storage when the size does not change.
 void captureBackBuffer(int width, int height, CapturedImage* image);
+// A width x height rectangle of a target's framebuffer, its lower-left corner
+// at (x, y) in GL's coordinates. Leaves the window framebuffer bound.
+void captureTargetRegion(const RenderTarget& target, int x, int y, int width, int height,
+                         CapturedImage* image);
 // Level 0 of a target's colour texture (a multisampled target only after
 // its resolve), clamped to 8 bits.
 void captureTargetTexture(const RenderTarget& target, CapturedImage* image);

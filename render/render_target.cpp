@@ -11,6 +11,8 @@ RenderTarget* shadowTarget = nullptr;
 
 namespace {
 
+uint32_t windowFramebufferName = 0;
+
 bool isDepthFormat(uint32_t format) {
   return format == GL_DEPTH_COMPONENT16 || format == GL_DEPTH_COMPONENT24 ||
          format == GL_DEPTH_COMPONENT32;
@@ -63,11 +65,15 @@ bool createTexture2D(uint16_t width, uint16_t height, uint32_t internalFormat, b
   return true;
 }
 
-RenderTarget* createFloatTarget(uint16_t width, uint16_t height, bool filtered, bool borderClamp) {
+namespace {
+
+// A colour texture of `format` with a depth renderbuffer.
+RenderTarget* createTextureTarget(uint16_t width, uint16_t height, uint32_t format, bool filtered,
+                                  bool borderClamp) {
   RenderTarget* target = new RenderTarget;
   target->width = width;
   target->height = height;
-  createTexture2D(width, height, GL_RGBA32F_ARB, filtered, &target->colorTexture, borderClamp);
+  createTexture2D(width, height, format, filtered, &target->colorTexture, borderClamp);
   gl.GenFramebuffersEXT(1, &target->drawFramebuffer);
   gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, target->drawFramebuffer);
   gl.GenRenderbuffersEXT(1, &target->depthBuffer);
@@ -80,6 +86,16 @@ RenderTarget* createFloatTarget(uint16_t width, uint16_t height, bool filtered, 
   if (!checkFramebuffer()) return discard(target);
   gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   return target;
+}
+
+}  // namespace
+
+RenderTarget* createFloatTarget(uint16_t width, uint16_t height, bool filtered, bool borderClamp) {
+  return createTextureTarget(width, height, GL_RGBA32F_ARB, filtered, borderClamp);
+}
+
+RenderTarget* createColorTarget(uint16_t width, uint16_t height) {
+  return createTextureTarget(width, height, GL_RGBA8, false, false);
 }
 
 RenderTarget* createMultisampleTarget(uint16_t width, uint16_t height) {
@@ -154,8 +170,16 @@ bool bindTarget(const RenderTarget* target) {
 }
 
 bool unbindTarget(const RenderTarget*) {
-  gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, windowFramebufferName);
   return true;
+}
+
+void setWindowFramebuffer(uint32_t framebuffer) {
+  windowFramebufferName = framebuffer;
+}
+
+uint32_t windowFramebuffer() {
+  return windowFramebufferName;
 }
 
 bool resolveTarget(const RenderTarget* target) {

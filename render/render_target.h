@@ -31,6 +31,9 @@ bool createTexture2D(uint16_t width, uint16_t height, uint32_t internalFormat, b
                      uint32_t* texture, bool borderClamp);
 
 RenderTarget* createFloatTarget(uint16_t width, uint16_t height, bool filtered, bool borderClamp);
+// 8-bit RGBA texture with a depth renderbuffer: stands in for the window
+// when the composed image is read back (setWindowFramebuffer).
+RenderTarget* createColorTarget(uint16_t width, uint16_t height);
 RenderTarget* createMultisampleTarget(uint16_t width, uint16_t height);
 RenderTarget* createShadowTarget(uint16_t width, uint16_t height);
 
@@ -38,7 +41,14 @@ RenderTarget* createShadowTarget(uint16_t width, uint16_t height);
 bool checkFramebuffer();
 
 bool bindTarget(const RenderTarget* target);
+// Binds the window framebuffer again.
 bool unbindTarget(const RenderTarget* target);
+
+// What the frame treats as the window: 0 (the window itself) unless an
+// offline render composes into a target of its own, so that a covered or
+// hidden window cannot spoil the image it reads back.
+void setWindowFramebuffer(uint32_t framebuffer);
+uint32_t windowFramebuffer();
 // Multisampled kind only: blits the colour samples into colorTexture and
 // leaves the read/draw framebuffers bound for the caller's unbindTarget.
 bool resolveTarget(const RenderTarget* target);

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/resource_archive.h"
 #include "platform/gl_procs.h"
 #include "render/gl_entry_points.h"
-#include "render/resource_archive.h"
 
 namespace {
 

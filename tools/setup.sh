@@ -19,7 +19,8 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev libglu1-mesa-dev libgl1-mesa-dev
   libgl1-mesa-dri libpng-dev fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool glslang-tools sox
+  xvfb xauth x11-utils xdotool glslang-tools sox python3
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
 )
 
 missing=()

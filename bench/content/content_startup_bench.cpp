@@ -12,14 +12,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/resource_archive.h"
 #include "content/camera_setup.h"
-#include "content/outline_font.h"
 #include "content/palette.h"
 #include "content/textures.h"
 #include "data/embedded.h"
 #include "platform/gl_window.h"
 #include "render/gl_entry_points.h"
-#include "render/resource_archive.h"
+#include "render/outline_font.h"
+#include "render/texture_upload.h"
 
 namespace {
 

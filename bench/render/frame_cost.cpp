@@ -13,12 +13,12 @@
 
 #include <GL/gl.h>
 
+#include "base/resource_archive.h"
 #include "content/frame_state.h"
 #include "data/embedded.h"
 #include "frame/show_hooks.h"
 #include "platform/gl_window.h"
 #include "render/gl_entry_points.h"
-#include "render/resource_archive.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "content/textures.h"
 #include "render/camera.h"
 #include "render/gl_entry_points.h"
 #include "render/pass_programs.h"
+#include "render/show_textures.h"
 
 int32_t FlareScene::init() {
   colors.reset(new Vec4[capacity]);

@@ -204,18 +204,20 @@ void Oscillator::render(float* buffer, int n, const float* auxA, const float* au
 // phase below c. Most samples lie on one slope: the listed samples whose
 // interval holds an edge get their exact means first, one loop adds the
 // slope case into every sample (it vectorises), and the edge samples are
-// then set from their kept buffer values.
+// then set from their kept buffer values. A step below the phase's float
+// resolution (d = 0) leaves no interval to average over: every sample is
+// the wave at its phase, which the slope loop alone gives.
 void Oscillator::renderTriSaw(float* b, int n) {
   const float g = gain;
   const float c = unitFromU32(breakPoint);
   const float d = unitFromU32(increment);
-  const float invD = 1.0f / d;
+  const float invD = d > 0.0f ? 1.0f / d : 0.0f;
   const float m1 = g / c;
   const float m2 = -g / (1.0f - c);
   const float oneMinusD = 1.0f - d;
   const uint32_t start = phase, inc = increment, bp = breakPoint;
   EdgeSamples edges;
-  edges.count = listPhaseEdges(start, inc, bp, n, edges.index);
+  edges.count = d > 0.0f ? listPhaseEdges(start, inc, bp, n, edges.index) : 0;
   for (int e = 0; e < edges.count; ++e) {
     const uint32_t ph = start + uint32_t(edges.index[e]) * inc;
     const bool a = ph - inc < bp, w = ph < inc, cc = ph < bp;
@@ -252,15 +254,15 @@ void Oscillator::renderTriSaw(float* b, int n) {
 }
 
 // +g below c, −g above: the mean is ±g except where an edge falls inside the
-// interval.
+// interval. As for the saw, a step of d = 0 has no edge samples.
 void Oscillator::renderPulse(float* b, int n) {
   const float g = gain;
   const float c = unitFromU32(breakPoint);
   const float d = unitFromU32(increment);
-  const float gOverD = 2.0f * g / d;
+  const float gOverD = d > 0.0f ? 2.0f * g / d : 0.0f;
   const uint32_t start = phase, inc = increment, bp = breakPoint;
   EdgeSamples edges;
-  edges.count = listPhaseEdges(start, inc, bp, n, edges.index);
+  edges.count = d > 0.0f ? listPhaseEdges(start, inc, bp, n, edges.index) : 0;
   for (int e = 0; e < edges.count; ++e) {
     const uint32_t ph = start + uint32_t(edges.index[e]) * inc;
     const bool a = ph - inc < bp, w = ph < inc, cc = ph < bp;

@@ -1,7 +1,31 @@
 // Playback, seeking, fading and level publication of the song player.
 #include "sound/player/song_player.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "sound/synth/patch_layout.h"
+
+namespace {
+
+// The formats store parameters as 7-bit values and the synth's curves are
+// only defined on 0 to 128 (a pan or a coefficient past it takes a square
+// root of a negative or diverges), so a byte above 127 is read as 127.
+uint8_t limitParam(uint8_t byte) {
+  return std::min<uint8_t>(byte, 127);
+}
+
+// Where program p's record starts (the table's u32 offsets are little-endian).
+const uint8_t* patchRecord(const uint8_t* table, uint32_t p) {
+  const uint8_t* o = table + 4 * p;
+  return table + (o[0] | o[1] << 8 | o[2] << 16 | uint32_t(o[3]) << 24);
+}
+
+bool recordHasWideParams(const uint8_t* record) {
+  return std::any_of(record, record + patch::kPolyphonyOffset, [](uint8_t b) { return b > 127; });
+}
+
+}  // namespace
 
 SongPlayer::SongPlayer() {
   for (auto& pair : levels_) {
@@ -23,11 +47,30 @@ bool SongPlayer::open(const uint8_t* song, uint32_t size, uint32_t sampleRate) {
   // rather than letting the synth read the bytes that follow it.
   std::memset(globals_, 0, sizeof globals_);
   uint32_t n = layout_.globalsSize < kSynthGlobalBytes ? layout_.globalsSize : kSynthGlobalBytes;
-  if (n > 0) std::memcpy(globals_, layout_.globals, n);
+  for (uint32_t i = 0; i < n; ++i) globals_[i] = limitParam(layout_.globals[i]);
+  limitPatchParams();
   reset();
   state_ = PlayState::Stopped;
   opened_ = true;
   return true;
+}
+
+// A table whose parameters all fit is played from the song's own bytes; one
+// that does not is copied once here with its parameters limited, so that the
+// synth never sees a wide byte and nothing is copied for a well-formed song.
+void SongPlayer::limitPatchParams() {
+  const uint8_t* table = layout_.patches;
+  const uint32_t offsetBytes = patchRecord(table, 0) - table;  // 4 per program
+  bool wide = false;
+  for (uint32_t p = 0; p < offsetBytes / 4 && !wide; ++p)
+    wide = recordHasWideParams(patchRecord(table, p));
+  if (!wide) return;
+  limitedPatches_.assign(table, table + layout_.patchSize);
+  for (uint32_t p = 0; p < offsetBytes / 4; ++p) {
+    uint8_t* record = limitedPatches_.data() + (patchRecord(table, p) - table);
+    std::transform(record, record + patch::kPolyphonyOffset, record, limitParam);
+  }
+  layout_.patches = limitedPatches_.data();
 }
 
 void SongPlayer::close() {

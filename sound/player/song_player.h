@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "sound/player/song_layout.h"
 #include "sound/player/song_sequencer.h"
@@ -65,6 +66,7 @@ class SongPlayer {
   const SongSequencer& sequencer() const { return sequencer_; }
 
  private:
+  void limitPatchParams();
   void reset();
   void runTick();
   void scheduleNextTick();
@@ -83,6 +85,7 @@ class SongPlayer {
   float volume_ = 1.0f;
   float fadeStep_ = 0.0f;  // volume lost per frame while fading out
   uint8_t globals_[kSynthGlobalBytes] = {};
+  std::vector<uint8_t> limitedPatches_;  // filled only for a song with wide bytes
   uint8_t events_[kEventBufferSize] = {};
   std::atomic<float> levels_[kLevelPairs][2];
 };

@@ -64,8 +64,8 @@ bool Sequencer::nextSegment() {
   const float* row = frameTable().rows[kPhonemes[entry_].rows[sequenceIndex_]];
   previousRow_ = currentRow_;
   currentRow_ = kPhonemes[entry_].rows[sequenceIndex_];
-  framesLeft_ = int(std::nearbyint(float(multiplier_) * row[kDuration]));
-  if (framesLeft_ < 1) framesLeft_ = 1;
+  const float frames = std::nearbyint(float(multiplier_) * row[kDuration]);
+  framesLeft_ = frames < 1.0f ? 1 : frames > kMaxSegmentFrames ? kMaxSegmentFrames : int(frames);
   inverseLength_ = 1.0f / float(framesLeft_ * speed_);
   return true;
 }

@@ -20,6 +20,11 @@ struct Glide {
 
 class Sequencer {
  public:
+  static constexpr int kMaxSpeed = 256;
+  // Phoneme frames of one segment, at most: times any speed (plus a frame)
+  // that still fits an int.
+  static constexpr int kMaxSegmentFrames = (1 << 30) / kMaxSpeed;
+
   // Back to the silence row with no glide, waiting for nothing, about to read
   // a new phoneme from the start of `text` (never null).
   void restart(const char* text);
@@ -27,8 +32,11 @@ class Sequencer {
   void setText(const char* text) { start_ = position_ = text; }
   // Speed 0 would make every segment infinitely long and the glide weight
   // undefined; it is held at 1 instead so that no NaN reaches the filters.
+  // The top bound keeps a segment's length in synth frames inside an int.
   void setSpeed(int synthFramesPerPhonemeFrame) {
-    speed_ = synthFramesPerPhonemeFrame < 1 ? 1 : synthFramesPerPhonemeFrame;
+    speed_ = synthFramesPerPhonemeFrame < 1           ? 1
+             : synthFramesPerPhonemeFrame > kMaxSpeed ? kMaxSpeed
+                                                      : synthFramesPerPhonemeFrame;
   }
   void noteOn() { waitingForNoteOn_ = false; }
   void noteOff() { waitingForNoteOff_ = false; }

@@ -25,7 +25,12 @@ int prefixLength(const char* name, const char* text) {
 int readDurationMultiplier(const char** text) {
   const char* p = *text;
   int n = 0;
-  while (*p >= '0' && *p <= '9') n = n * 10 + (*p++ - '0');
+  // Saturates rather than overflowing: a longer run of digits all reads as
+  // the largest multiplier, which already holds a segment for hours.
+  while (*p >= '0' && *p <= '9') {
+    const int digit = *p++ - '0';
+    n = n > (kMaxDurationMultiplier - digit) / 10 ? kMaxDurationMultiplier : n * 10 + digit;
+  }
   *text = p;
   return n == 0 ? 1 : n;
 }

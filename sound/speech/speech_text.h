@@ -13,8 +13,10 @@ inline bool isMarkerOrEnd(char c) {
   return c == kWaitNoteOn || c == kWaitNoteOff || c == 0;
 }
 
+constexpr int kMaxDurationMultiplier = 1000000;
+
 // Reads an optional decimal number at *text and advances past it. Returns the
-// number, or 1 when there is none or it is 0.
+// number (at most kMaxDurationMultiplier), or 1 when there is none or it is 0.
 int readDurationMultiplier(const char** text);
 
 // The first entry among the matched ones whose name is a case-insensitive

@@ -2,13 +2,14 @@
 // and the shipped path archive as the camera set-up reads it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "base/resource_archive.h"
 #include "content/camera_path.h"
 #include "content/camera_setup.h"
 #include "data/embedded.h"
-#include "render/resource_archive.h"
 
 namespace {
 
@@ -94,6 +95,17 @@ TEST(LoadCameraPath, RejectsMalformedFiles) {
   putBlock(lying, 0x20000000u, {});  // count * 8 wraps a 32-bit product
   cases.push_back({"huge count", lying});
   cases.push_back({"empty", {}});
+  const float nan = std::nanf("");
+  for (const auto& bad : {std::vector<Pair>{{0, 1}, {1, 2}, {1, 3}},
+                          {{0, 1}, {2, 2}, {1, 3}},
+                          {{nan, 1}, {1, 2}, {2, 3}},
+                          {{0, 1}, {nan, 2}, {2, 3}}}) {
+    std::vector<unsigned char> b;
+    putBlock(b, 3, ramp(3, 1));
+    putBlock(b, 3, bad);  // the times of one channel fail to rise
+    putBlock(b, 3, ramp(3, 1));
+    cases.push_back({"times not rising", b});
+  }
   for (const Case& c : cases) {
     EXPECT_FALSE(parseCameraPath(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()))) << c.what;
   }

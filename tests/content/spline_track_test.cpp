@@ -1,6 +1,8 @@
 // Key insertion, key search and Kochanek–Bartels evaluation of SplineTrack.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "content/spline_track.h"
 
 namespace {
@@ -112,6 +114,31 @@ TEST(SplineTrack, EdgeTracksDoNotHang) {
   negative.addKey(-2, 1);
   negative.addKey(-1, 3);
   EXPECT_EQ(negative.evaluate(5), 3);
+}
+
+// A period far below the float step of the time (1e-8 s against 1 s) once
+// subtracted itself away forever; far past the end the remainder is the
+// same as one period at a time would give. Two keys at one time step
+// rather than divide 0 by 0.
+TEST(SplineTrack, TinyPeriodsAndRepeatedTimesStayFinite) {
+  for (uint8_t mode : {Wrap, PingPong}) {
+    SplineTrack tiny(4, mode);
+    tiny.addKey(0, 0);
+    tiny.addKey(1e-8f, 4);
+    EXPECT_TRUE(std::isfinite(tiny.evaluate(1.0f))) << int(mode);
+    EXPECT_TRUE(std::isfinite(tiny.evaluate(3e38f))) << int(mode);
+  }
+  SplineTrack ramp(4, Wrap);
+  ramp.addKey(0, 0);
+  ramp.addKey(2, 10);
+  EXPECT_FLOAT_EQ(ramp.evaluate(20001), ramp.evaluate(1));
+  EXPECT_FLOAT_EQ(ramp.evaluate(20000), 10);  // a whole number of periods ends on the last key
+  SplineTrack repeated(4, Clamp);
+  repeated.addKey(0, 0);
+  repeated.addKey(1, 5);
+  repeated.addKey(1, 9);
+  repeated.addKey(2, 9);
+  for (float x : {0.5f, 1.0f, 1.5f}) EXPECT_TRUE(std::isfinite(repeated.evaluate(x))) << x;
 }
 
 TEST(SplineTrack, CloneShiftedMovesEveryKey) {

@@ -17,6 +17,8 @@
 #include "frame/show_scenes.h"
 #include "render/camera.h"
 #include "render/frame_capture.h"
+#include "render/show_textures.h"
+#include "render/texture_upload.h"
 #include "scenes/flares/flare_scene.h"
 #include "tests/render/frame_stub.h"
 #include "tests/render/gl_context.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/resource_archive.h"
 #include "data/embedded.h"
-#include "render/resource_archive.h"
 
 extern const EmbeddedBlob fixtureArchive;
 

@@ -4,8 +4,11 @@
 
 #include <vector>
 
-#include "frame/show_hooks.h"
 #include "base/timeline.h"
+#include "frame/show_hooks.h"
+#include "frame/show_scenes.h"
+#include "render/camera.h"
+#include "scenes/text_overlay/text_overlay_scene.h"
 
 namespace {
 
@@ -25,6 +28,21 @@ TEST(ShowFrameEvents, RunTheShowTimelineWithTheFramesTime) {
   EXPECT_DOUBLE_EQ(fired[0], 1.25);
   runShowFrameEvents(2.0, 0.75);
   EXPECT_EQ(fired.size(), 1u) << "a one-shot event fires once";
+}
+
+TEST(ShowFrameEvents, LinesTakeTheCamerasUpAxisOnceAfter107Seconds) {
+  initShowScenes();  // without a display the inits fail, but the slots are set
+  auto* overlay = dynamic_cast<TextOverlayScene*>(showScenes.textOverlay);
+  ASSERT_TRUE(overlay);
+  camera.world.setColumn(1, Vec4(0.1f, 0.9f, 0.2f, 0));
+  runShowFrameEvents(107.0, 0.02);
+  EXPECT_FALSE(overlay->fixedDirectionOn);
+  runShowFrameEvents(107.02, 0.02);
+  ASSERT_TRUE(overlay->fixedDirectionOn);
+  EXPECT_EQ(overlay->fixedDirection.y, 0.9f);
+  camera.world.setColumn(1, Vec4(0, 1, 0, 0));
+  runShowFrameEvents(130.0, 22.98);
+  EXPECT_EQ(overlay->fixedDirection.y, 0.9f) << "taken once only";
 }
 
 }  // namespace

@@ -124,6 +124,8 @@ TEST(Score, MistakesNameTheirLine) {
        {Case{"channel 0\n  note 1:4:0 C4 1 1\nend\n", "test.song:14:"},  // 3 beats a bar
         Case{"channel 16\nend\n", "channel"},
         Case{"channel 0\n  note 1:1:0 H4 1 1\nend\n", "note name"},
+        Case{"channel 0\n  note 1:1:0 C9223372036854775807 1 1\nend\n", "outside 0 to 127"},
+        Case{"channel 0\n  note 1:1:0 Cb-768614336404564651 1 1\nend\n", "outside 0 to 127"},
         Case{"channel 0\n  note 1:1:0 C4 1 0\nend\n", "velocity"},
         Case{"channel 0\n  control 1:1:0 8 1\nend\n", "controller"},
         Case{"channel 0\n  program 1:1:0 nothing\nend\n", "unknown patch"},

@@ -14,7 +14,7 @@
 namespace {
 
 // One audible patch: a saw with a long release, through the reverb.
-std::vector<uint8_t> sawPatchTable() {
+patch::PatchBuilder sawPatch() {
   patch::PatchBuilder saw;
   saw.set("osc1.mode", 1);
   saw.set("osc1.color", 127);
@@ -22,24 +22,34 @@ std::vector<uint8_t> sawPatchTable() {
   saw.set("env1.release", 100);
   saw.set("channel.volume", 100);
   saw.polyphony(4);
+  return saw;
+}
+
+std::vector<uint8_t> tableOf(const patch::PatchBuilder& p) {
   patch::PatchTableBuilder table;
-  table.add(saw);
+  table.add(p);
   return table.bytes();
+}
+
+patch::GlobalsBuilder reverbGlobals() {
+  patch::GlobalsBuilder globals;
+  globals.set("reverb.time", 80);
+  globals.set("reverb.volume", 60);
+  return globals;
 }
 
 // A note from tick 0 to tick `length`, on channel 0 and, one beat later, on
 // channel 1; 120 beats per minute, 100 ticks per beat (220.5 samples a tick).
-std::vector<uint8_t> twoNoteSong(uint32_t length = 100) {
+std::vector<uint8_t> twoNoteSong(uint32_t length = 100,
+                                 const patch::PatchBuilder& patch = sawPatch(),
+                                 const patch::GlobalsBuilder& globals = reverbGlobals()) {
   SongBytes s;
   s.header(100);
   s.channel({{0, 60, 100}, {length, 60, 0}});
   s.channel({{100, 67, 100}, {100 + length, 67, 0}});
   for (int c = 2; c < 16; ++c) s.emptyChannel();
-  patch::GlobalsBuilder globals;
-  globals.set("reverb.time", 80);
-  globals.set("reverb.volume", 60);
   std::vector<uint8_t> g = globals.bytes();
-  std::vector<uint8_t> table = sawPatchTable();
+  std::vector<uint8_t> table = tableOf(patch);
   s.u32(static_cast<uint32_t>(g.size())).raw(g);
   s.u32(static_cast<uint32_t>(table.size())).raw(table);
   s.u32(0);
@@ -225,3 +235,40 @@ TEST(SongPlayer, RenderAdapterFillsWithoutMixing) {
 }
 
 }  // namespace
+
+// A song file can hold bytes the score compiler never writes; above 127 the
+// curves leave their range (a pan's square root of a negative, resonance
+// past zero damping, cut and reverb coefficients above 1). Such a byte plays
+// exactly as 127 does.
+TEST(SongPlayer, ParameterBytesAbove127PlayAs127) {
+  struct Case {
+    const char* name;
+    bool global;
+  };
+  const Case cases[] = {{"pan", false},           {"filter1.resonance", false},
+                        {"reverb.damping", true}, {"reverb.lowCut", true},
+                        {"lowCut", true},         {"highCut", true}};
+  auto renderWith = [](const Case& c, uint8_t value) {
+    patch::PatchBuilder p = sawPatch();
+    p.set("filter1.mode", 1);
+    patch::GlobalsBuilder g = reverbGlobals();
+    if (c.global) {
+      g.set(c.name, value);
+    } else {
+      p.set(c.name, value);
+    }
+    const std::vector<uint8_t> song = twoNoteSong(100, p, g);
+    std::unique_ptr<SongPlayer> player(new SongPlayer);
+    EXPECT_TRUE(player->open(song.data(), uint32_t(song.size()), 44100));
+    player->play(0);
+    std::vector<float> b(2 * 22050);
+    player->renderAudio(b.data(), 22050, false);
+    return b;
+  };
+  for (const Case& c : cases) {
+    const std::vector<float> top = renderWith(c, 127);
+    ASSERT_GT(peak(top), 0.01f) << c.name;
+    for (uint8_t wide : {128, 255})
+      EXPECT_EQ(renderWith(c, wide), top) << c.name << " " << int(wide);
+  }
+}

@@ -1,12 +1,12 @@
 // Window, context, entry points and shader archive for the GL tests.
 #include "tests/render/gl_context.h"
 
+#include "base/resource_archive.h"
 #include "data/embedded.h"
 #include "frame/show_hooks.h"
 #include "platform/gl_procs.h"
 #include "platform/gl_window.h"
 #include "render/gl_entry_points.h"
-#include "render/resource_archive.h"
 
 bool openTestGlContext() {
   static bool tried = false;

@@ -2,6 +2,7 @@
 // sum it is built with, and the build-time packer of data/speech/frames.txt.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -106,6 +107,8 @@ TEST(SpeechFrameCodec, RejectsValuesThatCannotBeStored) {
       // The first row of a field is stored relative to the last of the one before.
       {0, kB1, 1590, "row 0 (ax), field B1: 1590 is 135 steps"},
       {0, kF1, 1280, "row 0 (ax), field F1: 1280 is 128 steps"},
+      // The step from row 4's voicing down to the int minimum does not wrap.
+      {5, kVoicing, INT_MIN, "row 5 (ao), field AV: -2147483648 is -2147483710 steps"},
   };
   FrameTableSource good;
   std::string error;

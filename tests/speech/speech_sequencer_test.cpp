@@ -58,6 +58,23 @@ TEST(SpeechSequencer, PlaysRowsForTheirDurationsAndLoopsAfterOneSilence) {
   }
 }
 
+// The longest segment the text can ask for, at the highest speed a
+// controller can set: its length in frames and in synth frames stays in
+// range, so the segment lasts (it once wrapped to a single frame) and the
+// glide weight stays a fraction.
+TEST(SpeechSequencer, HugeMultipliersAndSpeedsGiveALongSegment) {
+  Sequencer seq;
+  seq.restart("99999999999aa");
+  seq.setSpeed(255 - 63);
+  Glide glide;
+  for (int i = 0; i < 20000; ++i) {
+    ASSERT_TRUE(seq.tick(&glide));
+    ASSERT_EQ(glide.current, 4) << "tick " << i;
+    ASSERT_GT(glide.weight, 0.0f);
+    ASSERT_LE(glide.weight, 1.0f);
+  }
+}
+
 TEST(SpeechSequencer, WaitsAtMarkersForNotes) {
   Sequencer seq;
   seq.restart("!aa_s");

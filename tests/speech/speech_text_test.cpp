@@ -61,6 +61,10 @@ TEST(SpeechText, ReadsPhonemesAndNumbers) {
       {"br4AH", {{"b", 1}, {"r", 1}, {"ah", 4}}},
       {"#", {{" ", 1}}},
       {"7", {{" ", 7}}},  // a number at the end stretches a silence
+      // Runs of digits past the largest multiplier saturate, never overflow.
+      {"1000000aa", {{"aa", kMaxDurationMultiplier}}},
+      {"99999999999999999999aa", {{"aa", kMaxDurationMultiplier}}},
+      {"2147483648s", {{"s", kMaxDurationMultiplier}}},
   };
   for (const Case& c : cases) {
     std::vector<PhonemeRead> reads = readAll(c.text);

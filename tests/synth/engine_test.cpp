@@ -2,6 +2,7 @@
 // changes, controllers, modulation order, frame slicing and the level pairs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "tests/synth/synth_test_util.h"
@@ -284,3 +285,25 @@ TEST(Engine, AuxBusCarriesALowerChannelIntoAnAuxOscillator) {
 }
 
 }  // namespace
+
+// The lowest and highest pitches the bytes can ask for, in every oscillator
+// mode: note, voice and oscillator transpose and detune all at an end. At
+// the lowest the phase step falls below the float phase's resolution; a
+// division by that step once made a NaN that silenced every bus for good,
+// so a second channel playing an ordinary note must still be heard.
+TEST(Engine, LowestAndHighestPitchesOfEveryModeStayFinite) {
+  for (int mode = synth::kOscOff; mode <= synth::kOscAuxB; ++mode) {
+    for (const int end : {0, 127}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " end " << end);
+      PatchBuilder extreme = synthtest::organ(mode, end);
+      extreme.set("transpose", end).set("osc1.transpose", end).set("osc1.detune", end);
+      synthtest::TestSynth t;
+      t.start({extreme, synthtest::organ(synth::kOscSine)});
+      t.events({0x90, uint8_t(end), 127, 0xC1, 1, 0x91, 69, 100});
+      // Long enough for the lowest step to cross its first wrap.
+      const std::vector<float> out = t.render(44100);
+      for (size_t i = 0; i < out.size(); ++i) ASSERT_TRUE(std::isfinite(out[i])) << "sample " << i;
+      EXPECT_GT(synthtest::toneAmplitude(synthtest::leftOf(out), 440.0 / 2), 0.05);
+    }
+  }
+}

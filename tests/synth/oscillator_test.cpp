@@ -119,6 +119,22 @@ TEST(Oscillator, PhaseEdgesAreTheSamplesWhoseIntervalHoldsAWrapOrTheBreakPoint) 
   }
 }
 
+// A step below the float phase's resolution (a note some 170 semitones
+// under middle C) still wraps and passes the break point; those samples are
+// the wave's level at the edge, not a mean over a zero-width interval.
+TEST(Oscillator, StepsBelowThePhaseResolutionKeepTheWaveLevel) {
+  for (int mode : {synth::kOscTriSaw, synth::kOscPulse}) {
+    for (float color : {0.0f, 64.0f}) {
+      Oscillator o = makeOsc(mode, color, -116);
+      ASSERT_LT(o.increment, 512u);
+      o.phase = 0u - 3 * o.increment;  // the wrap falls inside the block
+      for (float y : run(o, 8)) ASSERT_LE(std::fabs(y), 1.0f) << mode << " " << color;
+      o.phase = o.breakPoint - 3 * o.increment;
+      for (float y : run(o, 8)) ASSERT_LE(std::fabs(y), 1.0f) << mode << " " << color;
+    }
+  }
+}
+
 TEST(Oscillator, TriangleAtColour64IsSymmetricWithPeakGain) {
   Oscillator o = makeOsc(synth::kOscTriSaw, 64, 36);
   std::vector<float> out = run(o, 4000);

@@ -170,6 +170,9 @@ bool Reader::pitch(const std::string& s, int* note) {
   while (i < s.size() && (s[i] == '#' || s[i] == 'b')) n += s[i++] == '#' ? 1 : -1;
   long octave;
   if (!parseLong(s.substr(i), &octave)) return fail("bad note name \"" + s + "\"");
+  // Beyond these no accidental brings the note back into range, and the
+  // product below stays small.
+  if (octave < -2 || octave > 11) return fail("note \"" + s + "\" is outside 0 to 127");
   long midi = (octave + 1) * 12 + n;  // C4 is 60
   if (midi < 0 || midi > 127) return fail("note \"" + s + "\" is outside 0 to 127");
   *note = static_cast<int>(midi);

@@ -81,7 +81,9 @@ bool packFrameDeltas(const FrameTableSource& table, std::vector<int8_t>* deltas,
         *error = where + std::to_string(value) + " is not a multiple of " + std::to_string(scale);
         return false;
       }
-      int delta = value / scale - previous;
+      // In 64 bits: a value near the int range minus the previous one
+      // would overflow.
+      const long long delta = (long long)(value / scale) - previous;
       if (delta < -128 || delta > 127) {
         *error = where + std::to_string(value) + " is " + std::to_string(delta) + " steps of " +
                  std::to_string(scale) +

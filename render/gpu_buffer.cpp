@@ -1,5 +1,5 @@
 // GpuBuffer: fresh storage for each upload and a mapped copy.
-#include "content/gpu_buffer.h"
+#include "render/gpu_buffer.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

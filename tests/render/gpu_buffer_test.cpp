@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "content/gpu_buffer.h"
 #include "platform/gl_procs.h"
 #include "render/gl_entry_points.h"
-#include "tests/content/content_gl.h"
+#include "render/gpu_buffer.h"
+#include "tests/render/content_gl.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The four outline fonts and single-glyph drawing.
-#include "content/outline_font.h"
+#include "render/outline_font.h"
 
 #include <GL/gl.h>
 

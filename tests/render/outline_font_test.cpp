@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "content/outline_font.h"
 #include "data/embedded.h"
 #include "render/frame_capture.h"
-#include "tests/content/content_gl.h"
+#include "render/outline_font.h"
+#include "tests/render/content_gl.h"
 
 namespace {
 

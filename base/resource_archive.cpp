@@ -3,7 +3,7 @@
 // Every read of the archive goes through ArchiveReader, which refuses any read
 // that would end past the given size; lengths are compared in 64 bits so that
 // hostile offsets and sizes cannot wrap around.
-#include "render/resource_archive.h"
+#include "base/resource_archive.h"
 
 #include <cstring>
 #include <memory>

@@ -7,7 +7,8 @@
 
 #include "content/palette.h"
 #include "content/textures.h"
-#include "tests/content/content_gl.h"
+#include "render/show_textures.h"
+#include "tests/render/content_gl.h"
 
 namespace {
 

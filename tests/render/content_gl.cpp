@@ -1,5 +1,5 @@
 // Window, context and entry points for the content GL tests.
-#include "tests/content/content_gl.h"
+#include "tests/render/content_gl.h"
 
 #include <sys/stat.h>
 

@@ -1,0 +1,103 @@
+// vantobel-capture: the show as a video or as stills, frame-exact.
+//
+// Starts the show as the show starts itself (same order, same seeds), but
+// with a hidden window, no sound thread and the synth's seed fixed, then
+// drives the show's frame loop in lockstep (see lockstep_capture.h). With
+// --jobs N the frames are rendered by N worker processes (capture_workers.h).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "frame/capture_options.h"
+#include "frame/capture_output.h"
+#include "frame/capture_plan.h"
+#include "frame/capture_progress.h"
+#include "frame/capture_workers.h"
+#include "frame/lockstep_capture.h"
+#include "frame/show_entry.h"
+
+namespace {
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "vantobel-capture: %s\n", message.c_str());
+  return 1;
+}
+
+// The --at times that fall between frames take the nearest frame; say so.
+void noteRoundedTimes(const CaptureOptions& o) {
+  for (double t : o.at) {
+    const uint32_t n = frameAt(t, o.fps);
+    const double at = frameTime(n, o.fps);
+    if (at - t > 1e-9 || t - at > 1e-9)
+      std::fprintf(stderr,
+                   "vantobel-capture: %g s lies between frames; writing frame %u (%.3f s)\n", t, n,
+                   at);
+  }
+}
+
+void reportTimes(const CaptureTimes& t, double wall) {
+  const double total = t.sound + t.advance + t.draw + t.write;
+  if (total <= 0) return;
+  std::fprintf(stderr,
+               "vantobel-capture: %u frames run, %u drawn, %u written in %.1f s; "
+               "passes %.0f%%, show updates %.0f%%, soundtrack %.0f%%, writing %.0f%%\n",
+               t.framesRun, t.framesDrawn, t.framesWritten, wall, 100 * t.draw / total,
+               100 * t.advance / total, 100 * t.sound / total, 100 * t.write / total);
+}
+
+// One process: the show renders here and the sink writes here. The output
+// is opened first, so that a refused file costs no start-up.
+int captureHere(const CaptureOptions& o, const CapturePlan& plan) {
+  std::string error;
+  std::unique_ptr<FrameSink> sink = openCaptureSink(o, &error);
+  if (!sink) return fail(error);
+  if (startShow(ShowMode::Offline) != 0) {
+    endShow();
+    return 1;
+  }
+  CaptureProgress progress(static_cast<uint32_t>(plan.frames.size()));
+  CaptureTimes times;
+  bool ok = runLockstepCapture(plan, *sink, &progress, &times, &error);
+  endShow();
+  if (ok && !sink->finish()) {
+    error = sink->error();
+    ok = false;
+  }
+  if (!ok) return fail(error);
+  progress.finish();
+  reportTimes(times, progress.elapsedSeconds());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kCaptureUsage, stdout);
+      return 0;
+    }
+  CaptureOptions options;
+  std::string error;
+  if (!parseCaptureOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "vantobel-capture: %s\n%s", error.c_str(), kCaptureUsage);
+    return 2;
+  }
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display)
+    return fail(
+        "no X display (DISPLAY is not set); run it under Xvfb, for example\n"
+        "  xvfb-run -a -s \"-screen 0 800x600x24\" vantobel-capture ...");
+  const CapturePlan plan = planCapture(options);
+  if (plan.frames.empty())
+    return fail("the span from " + std::to_string(options.from) + " to " +
+                std::to_string(options.to) + " s holds no frame at " + std::to_string(options.fps) +
+                " fps");
+  removeSideFilesOnSignal();
+  if (options.worker >= 0) return runCaptureWorker(options, plan);
+  noteRoundedTimes(options);
+  if (options.jobs > 1) return captureWithWorkers(argc, argv, options, plan);
+  return captureHere(options, plan);
+}

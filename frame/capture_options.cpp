@@ -1,0 +1,152 @@
+// Parsing and checking of the capture tool's options: every mistake is
+// caught here, before a window or a file is made.
+#include "frame/capture_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "frame/show_clock.h"
+
+const char kCaptureUsage[] =
+    "usage: vantobel-capture -o FILE.mp4|FILE.mkv [--from S] [--to S] [--fps N] [--crf N] "
+    "[--jobs N]\n"
+    "       vantobel-capture --png DIR (--at T1,T2,... | [--from S] [--to S]) [--fps N] "
+    "[--jobs N]\n"
+    "  times are show seconds, 0 to 156; the span is [from, to), default the whole show\n"
+    "  MP4 holds H.264 and AAC, MKV H.264 and FLAC (the exact soundtrack samples)\n";
+
+namespace {
+
+std::string format(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+bool parseTime(const char* text, const char* what, double* out, std::string* error) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end != 0 || errno != 0 || !std::isfinite(v)) {
+    *error = std::string(what) + " wants a time in seconds, not \"" + text + "\"";
+    return false;
+  }
+  if (v < 0.0) {
+    *error = std::string(what) + " " + format(v) + ": a show time cannot be negative";
+    return false;
+  }
+  if (v > kShowLength) {
+    *error =
+        std::string(what) + " " + format(v) + ": the show ends at " + format(kShowLength) + " s";
+    return false;
+  }
+  *out = v;
+  return true;
+}
+
+bool parseInt(const char* text, const char* what, int low, int high, int* out, std::string* error) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != 0 || errno != 0 || v < low || v > high) {
+    *error = std::string(what) + " wants a whole number from " + std::to_string(low) + " to " +
+             std::to_string(high) + ", not \"" + text + "\"";
+    return false;
+  }
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool parseTimes(const char* text, std::vector<double>* out, std::string* error) {
+  std::string list = text;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = list.find(',', start);
+    const std::string item = list.substr(start, comma - start);
+    double t = 0;
+    if (!parseTime(item.c_str(), "--at", &t, error)) return false;
+    out->push_back(t);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  return s.size() > n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// The combinations that make sense: one output, and --at only for stills.
+bool checkCombination(const CaptureOptions& o, std::string* error) {
+  if (o.video.empty() == o.pngDir.empty()) {
+    *error = o.video.empty() ? "nothing to write: give -o FILE or --png DIR"
+                             : "-o and --png do not go together";
+    return false;
+  }
+  if (!o.video.empty() && !endsWith(o.video, ".mp4") && !endsWith(o.video, ".mkv")) {
+    *error = "-o " + o.video + ": the file name must end in .mp4 or .mkv";
+    return false;
+  }
+  if (!o.at.empty() && o.pngDir.empty()) {
+    *error = "--at writes stills: it needs --png DIR";
+    return false;
+  }
+  if (!o.at.empty() && o.spanGiven) {
+    *error = "--at and --from/--to do not go together";
+    return false;
+  }
+  if (o.at.empty() && !(o.from < o.to)) {
+    *error = "--from " + format(o.from) + " is not before --to " + format(o.to);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* o, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    const bool takesValue = a == "-o" || a == "--png" || a == "--at" || a == "--from" ||
+                            a == "--to" || a == "--fps" || a == "--crf" || a == "--jobs" ||
+                            a == "--worker" || a == "--worker-fd";
+    if (takesValue && !v) {
+      *error = a + " needs a value";
+      return false;
+    }
+    bool ok = true;
+    if (a == "-o") {
+      o->video = v;
+    } else if (a == "--png") {
+      o->pngDir = v;
+    } else if (a == "--at") {
+      ok = parseTimes(v, &o->at, error);
+    } else if (a == "--from") {
+      ok = parseTime(v, "--from", &o->from, error);
+      o->spanGiven = true;
+    } else if (a == "--to") {
+      ok = parseTime(v, "--to", &o->to, error);
+      o->spanGiven = true;
+    } else if (a == "--fps") {
+      ok = parseInt(v, "--fps", 1, kMaxCaptureFps, &o->fps, error);
+    } else if (a == "--crf") {
+      ok = parseInt(v, "--crf", 0, 51, &o->crf, error);
+    } else if (a == "--jobs") {
+      ok = parseInt(v, "--jobs", 1, kMaxCaptureJobs, &o->jobs, error);
+    } else if (a == "--worker") {
+      ok = parseInt(v, "--worker", 0, kMaxCaptureJobs - 1, &o->worker, error);
+    } else if (a == "--worker-fd") {
+      ok = parseInt(v, "--worker-fd", 0, 1 << 20, &o->workerFd, error);
+    } else {
+      *error = "unknown option " + a;
+      return false;
+    }
+    if (!ok) return false;
+    if (takesValue) ++i;
+  }
+  return checkCombination(*o, error);
+}

@@ -1,0 +1,36 @@
+// The show's own frame loop driven in lockstep: frame n at exactly n / fps,
+// the soundtrack rendered from the song player a frame's share at a time,
+// and the written frames read back from an off-screen stand-in for the
+// window (letterbox bars cropped) and handed to a sink.
+//
+// Runs after the show's start-up (startShow in offline mode); starts the
+// song and the clock itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frame/capture_plan.h"
+
+class FrameSink;
+class CaptureProgress;
+
+// Where the time went, in seconds.
+struct CaptureTimes {
+  double sound = 0;    // the song player rendering the frames' samples
+  double advance = 0;  // frames run without drawing: timeline, camera, updates
+  double draw = 0;     // drawn frames: timeline, passes, updates, composition, read-back
+  double write = 0;    // handing frames to the sink (encoding, PNG, the pipe)
+  uint32_t framesRun = 0;
+  uint32_t framesDrawn = 0;
+  uint32_t framesWritten = 0;
+};
+
+// Width and height of the written pictures: the letterboxed image itself.
+int capturedWidth();
+int capturedHeight();
+
+// False with *error when the stand-in target cannot be made or the sink
+// failed. `progress` may be null.
+bool runLockstepCapture(const CapturePlan& plan, FrameSink& sink, CaptureProgress* progress,
+                        CaptureTimes* times, std::string* error);

@@ -1,0 +1,59 @@
+// The logo scene: draws every letter group in its list as lit, shadowed and
+// fogged 3-D letters that burn open from noise-shaped holes, and lowers the
+// thresholds of the groups that fade.
+//
+// Groups are created here and never destroyed: their owners (box drop, text
+// overlay) keep the pointers and may keep writing into a group after it has
+// been taken out of the list.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/lighting.h"
+#include "render/shader_program.h"
+#include "render/spot_light.h"
+#include "scenes/logo/letter_group.h"
+#include "scenes/scene.h"
+#include "base/ptr_list.h"
+
+class LogoScene : public Scene {
+ public:
+  // 1 when the outline or the scaled depth-only program cannot be built.
+  int32_t init() override;
+  int32_t update(double t, double dt) override;
+  int32_t render(RenderPass pass) override;
+
+  // A new, empty group appended to the drawing list.
+  LetterGroup* addLetterGroup(int key);
+  // Takes the group out of the drawing list; a group not in it is ignored.
+  void removeLetterGroup(LetterGroup* group);
+
+  // Changed by the show script while the show runs.
+  Material material{Vec4(0.15f, 0.15f, 0.15f, 1), Vec4(0.2f, 0.2f, 0.16f, 1),
+                    Vec4(0.3f, 0.3f, 0.3f, 1), 8.0f};
+  float outlineWidth = 2.0f;  // line width of the outlines, pixels
+
+  PtrList groups;  // of LetterGroup, drawn in insertion order
+
+ private:
+  struct LetterUniforms {
+    ShadowUniforms shadow;
+    FogUniforms fog;
+    int32_t texNoise = -1;
+    int32_t scale = -1;
+    int32_t matModel = -1;
+    int32_t thresh = -1;
+  };
+
+  enum class Drawing { DepthOnly, Solid, Outline };
+
+  void drawDepth(uint32_t culledFace) const;
+  void drawColour() const;
+  void drawLetters(Drawing drawing, uint32_t culledFace) const;
+
+  ShaderProgram letterProgram_ = InvalidProgram;
+  LetterUniforms letter_;
+  std::vector<std::unique_ptr<LetterGroup>> created_;
+};

@@ -1,0 +1,214 @@
+// vantobel-capture as a user runs it, on the test run's X display: the 3 s
+// MKV check, seeking, identical files across runs and worker counts, and
+// the refusals.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kCapture = VANTOBEL_CAPTURE_BINARY;
+const std::string kSong = VANTOBEL_SONG_BINARY;
+
+struct Result {
+  int exitCode = -1;
+  std::string stderrText;
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Each test runs as a process of its own, next to the others.
+std::string scratch() {
+  return testing::TempDir() + "capture-process-" + std::to_string(getpid());
+}
+
+// A shell command; its standard error is kept.
+Result run(const std::string& command) {
+  const std::string err = scratch() + ".stderr";
+  Result r;
+  const int status = std::system((command + " 2>" + err).c_str());
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.stderrText = readFile(err);
+  return r;
+}
+
+std::string output(const std::string& command) {
+  std::string text;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
+    pclose(p);
+  }
+  return text;
+}
+
+// Files in a folder other than . and ..
+std::vector<std::string> listing(const std::string& dir) {
+  std::vector<std::string> names;
+  std::string text = output("ls -A " + dir);
+  size_t start = 0;
+  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    names.push_back(text.substr(start, nl - start));
+  return names;
+}
+
+// Stills and worker comparisons run at a low rate: the frames and their
+// history are the show's all the same, and llvmpipe is slow.
+const char kStillRate[] = " --fps 10";
+
+class CaptureProcess : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = scratch();
+    std::system(("rm -rf " + dir_ + " && mkdir -p " + dir_).c_str());
+  }
+  void TearDown() override {
+    std::system(("chmod -R u+w " + dir_ + "; rm -rf " + dir_ + " " + dir_ + ".stderr").c_str());
+  }
+
+  static std::string capture(const std::string& args) { return kCapture + " " + args; }
+
+  std::string dir_;
+};
+
+TEST_F(CaptureProcess, ThreeSecondMkvHoldsTheSoundtrackSampleForSample) {
+  const std::string mkv = dir_ + "/ref.mkv";
+  const Result r = run(capture("-o " + mkv + " --from 0 --to 3"));
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const std::string probe = output(
+      "ffprobe -v error -count_frames -show_entries "
+      "stream=codec_name,width,height,pix_fmt,r_frame_rate,nb_read_frames,sample_rate,"
+      "channels -of compact=p=0:nk=0 " +
+      mkv);
+  EXPECT_NE(probe.find("codec_name=h264|width=800|height=450|pix_fmt=yuv420p|r_frame_rate=60/1"),
+            std::string::npos)
+      << probe;
+  EXPECT_NE(probe.find("nb_read_frames=180\n"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("codec_name=flac|sample_rate=44100|channels=2"), std::string::npos) << probe;
+  EXPECT_EQ(std::count(probe.begin(), probe.end(), '\n'), 2) << "two streams: " << probe;
+
+  const std::string wav = dir_ + "/song.wav", raw = dir_ + "/decoded.raw";
+  ASSERT_EQ(run(kSong + " -o " + wav + " --seconds 3").exitCode, 0);
+  ASSERT_EQ(run("ffmpeg -v error -y -i " + mkv + " -map 0:a -f s16le " + raw).exitCode, 0);
+  const std::string song = readFile(wav).substr(44);  // after the WAV header
+  const std::string decoded = readFile(raw);
+  EXPECT_EQ(decoded.size(), 3u * 44100 * 4);
+  EXPECT_TRUE(decoded == song) << "the decoded FLAC differs from vantobel-song --seconds 3";
+}
+
+TEST_F(CaptureProcess, SameSpanGivesTheSameFileForAnyWorkerCount) {
+  const std::string span = std::string(" --from 1 --to 4") + kStillRate;
+  std::string first;
+  for (const char* jobs : {"1", "1", "2", "3"}) {
+    const std::string mkv = dir_ + "/x.mkv";
+    const Result r = run(capture("-o " + mkv + span + " --jobs " + jobs));
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const std::string file = readFile(mkv);
+    if (first.empty()) first = file;
+    EXPECT_TRUE(file == first) << "--jobs " << jobs << " differs from the first capture";
+  }
+  const Result mp4 = run(capture("-o " + dir_ + "/x.mp4" + span));
+  ASSERT_EQ(mp4.exitCode, 0) << mp4.stderrText;
+  const std::string probe =
+      output("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + dir_ + "/x.mp4");
+  EXPECT_EQ(probe, "h264\naac\n");
+}
+
+// The still at 2.5 s is the same picture whether every frame before it was
+// drawn, none was, or the capture started later; and with workers too.
+TEST_F(CaptureProcess, SeekingGivesTheSamePicture) {
+  const std::string seek = dir_ + "/seek", all = dir_ + "/all", late = dir_ + "/late",
+                    jobs = dir_ + "/jobs";
+  ASSERT_EQ(run(capture("--png " + seek + " --at 2.5,1" + kStillRate)).exitCode, 0);
+  ASSERT_EQ(run(capture("--png " + all + " --from 0 --to 3" + kStillRate)).exitCode, 0);
+  ASSERT_EQ(run(capture("--png " + late + " --from 2 --to 2.6" + kStillRate)).exitCode, 0);
+  ASSERT_EQ(run(capture("--png " + jobs + " --from 0 --to 3 --jobs 3" + kStillRate)).exitCode, 0);
+  EXPECT_EQ(listing(all).size(), 30u);
+  EXPECT_EQ(listing(seek), (std::vector<std::string>{"t001.000.png", "t002.500.png"}));
+  const std::string still = readFile(seek + "/t002.500.png");
+  ASSERT_FALSE(still.empty());
+  EXPECT_TRUE(readFile(all + "/t002.500.png") == still);
+  EXPECT_TRUE(readFile(late + "/t002.500.png") == still);
+  EXPECT_TRUE(readFile(seek + "/t001.000.png") == readFile(all + "/t001.000.png"));
+  for (const std::string& name : listing(all))
+    EXPECT_TRUE(readFile(jobs + "/" + name) == readFile(all + "/" + name)) << name;
+}
+
+// Each refusal: exit 1, a clear message, the existing thing untouched and
+// no side file left behind.
+TEST_F(CaptureProcess, RefusesToReplaceAnythingButARegularFile) {
+  const std::string d = dir_ + "/refuse";
+  ASSERT_EQ(std::system(("mkdir -p " + d + "/folder.mkv " + d + "/locked && mkfifo " + d +
+                         "/fifo.mkv && echo keep > " + d + "/target && ln -s target " + d +
+                         "/link.mkv && chmod 500 " + d + "/locked")
+                            .c_str()),
+            0);
+  struct Case {
+    std::string out;
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {d + "/fifo.mkv", "it is a fifo"},
+      {d + "/link.mkv", "it is a symbolic link"},
+      {d + "/folder.mkv", "it is a folder"},
+      {d + "/missing/x.mkv", "cannot write"},
+  };
+  // (root writes into a read-only folder anyway)
+  if (geteuid() != 0) cases.push_back({d + "/locked/x.mkv", "cannot write"});
+  for (const Case& c : cases) {
+    const Result r = run(capture("-o " + c.out + " --from 0 --to 0.1"));
+    EXPECT_EQ(r.exitCode, 1) << c.out;
+    EXPECT_NE(r.stderrText.find(c.reason), std::string::npos) << c.out << ": " << r.stderrText;
+  }
+  EXPECT_EQ(readFile(d + "/target"), "keep\n");
+  EXPECT_EQ(listing(d).size(), 5u) << "no side file left: " << output("ls -A " + d);
+  const Result link = run(capture("--png " + d + "/link.mkv --at 0"));
+  EXPECT_EQ(link.exitCode, 1);
+  EXPECT_NE(link.stderrText.find("not a folder"), std::string::npos) << link.stderrText;
+  // Only root can make a device node; the null device under a video's name.
+  if (geteuid() == 0 && std::system(("mknod " + d + "/device.mkv c 1 3").c_str()) == 0) {
+    const Result device = run(capture("-o " + d + "/device.mkv --from 0 --to 0.1"));
+    EXPECT_EQ(device.exitCode, 1);
+    EXPECT_NE(device.stderrText.find("it is a device"), std::string::npos) << device.stderrText;
+  }
+}
+
+TEST_F(CaptureProcess, BadTimesAndNoDisplayAreSaidClearly) {
+  struct Case {
+    std::string args;
+    int exitCode;
+    const char* reason;
+  };
+  const std::string out = " -o " + dir_ + "/never.mkv";
+  const Case cases[] = {
+      {out + " --from -1", 2, "cannot be negative"},
+      {out + " --from 3 --to 2", 2, "is not before --to"},
+      {out + " --to 157", 2, "the show ends at 156"},
+      {out + " --from 1.001 --to 1.01", 1, "holds no frame"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(capture(c.args));
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
+    EXPECT_NE(r.stderrText.find(c.reason), std::string::npos) << c.args << ": " << r.stderrText;
+  }
+  const Result headless = run("env -u DISPLAY " + capture(out));
+  EXPECT_EQ(headless.exitCode, 1);
+  EXPECT_NE(headless.stderrText.find("no X display"), std::string::npos) << headless.stderrText;
+  struct stat st;
+  EXPECT_NE(stat((dir_ + "/never.mkv").c_str(), &st), 0);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// Frames of the scene tests through the show's own passes.
+#include "tests/scenes/scene_gl.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "content/frame_state.h"
+#include "content/textures.h"
+#include "frame/show_hooks.h"
+#include "frame/show_scenes.h"
+#include "render/camera.h"
+#include "render/outline_font.h"
+#include "render/pass_programs.h"
+#include "render/show_textures.h"
+#include "render/spot_light.h"
+#include "render/texture_upload.h"
+#include "tests/render/frame_stub.h"
+
+namespace {
+
+// A ground plane at y = 0, split into cells so that the per-vertex fog
+// follows the distance.
+class Ground : public Scene {
+ public:
+  int32_t init() override { return buildColoredProgram() | buildEarlyZProgram(); }
+  int32_t update(double, double) override { return 0; }
+  int32_t render(RenderPass pass) override {
+    switch (pass) {
+      case PassDepth:
+        useEarlyZProgram();
+        draw();
+        useNoProgram();
+        break;
+      case PassColor:
+        useColoredProgram();
+        setMaterial(Material{Vec4(0.7f, 0.7f, 0.65f, 1), Vec4(0.2f, 0.2f, 0.2f, 1),
+                             Vec4(0.35f, 0.35f, 0.35f, 1), 16.0f});
+        draw();
+        resetShadowUnit();
+        break;
+      default:
+        break;
+    }
+    return 0;
+  }
+
+ private:
+  static void draw() {
+    constexpr float kHalf = 2400.0f;
+    constexpr int kCells = 48;
+    constexpr float kCell = 2 * kHalf / kCells;
+    glColor4f(0, 0, 0, 1);
+    glNormal3f(0, 1, 0);
+    for (int i = 0; i < kCells; ++i) {
+      const float x0 = -kHalf + i * kCell;
+      glBegin(GL_TRIANGLE_STRIP);
+      for (int j = 0; j <= kCells; ++j) {
+        const float z = -kHalf + j * kCell;
+        // Counter-clockwise seen from above.
+        glVertex3f(x0 + kCell, 0, z);
+        glVertex3f(x0, 0, z);
+      }
+      glEnd();
+    }
+  }
+};
+
+Ground ground;
+
+}  // namespace
+
+bool openSceneGl() {
+  static bool tried = false;
+  static bool ok = false;
+  if (tried) return ok;
+  tried = true;
+  if (!openTestShowTargets()) return false;
+  computeLight();
+  if (createFonts() != 0 || ground.init() != 0) return false;
+  std::vector<float> voxels(kNoiseSize * kNoiseSize * kNoiseSize);
+  generateNoiseVolume(voxels.data());
+  noiseVolumeTexture = uploadNoiseVolume(voxels.data());
+  ground.active = ground.visible = 1;
+  ok = true;
+  return ok;
+}
+
+void SceneGlTest::TearDown() {
+  showScenes = ShowScenes();
+}
+
+void renderSceneFrame(const Vec4& eye, const Vec4& aim, double t, CapturedImage* image,
+                      bool postProcess) {
+  showScenes.floor = &ground;
+  stubCameraEye = eye;
+  stubCameraAim = aim;
+  displayConfig.postProcess = postProcess ? 1 : 0;
+  fadeLevel = 0.0f;
+  FrameRenderer& renderer = showFrameRenderer();
+  renderer.beginFrame();
+  renderer.drawFrame(t, 0.016);
+  renderer.endFrame();
+  captureBackBuffer(800, 600, image);
+}
+
+void writeScenePng(const CapturedImage& image, const char* name) {
+  const char* dir = std::getenv("VANTOBEL_TEST_PNG_DIR");
+  writePng((std::string(dir ? dir : ".") + "/" + name).c_str(), image);
+}
+
+bool windowPixelOf(const Vec4& world, int* x, int* y) {
+  const Vec4 e = camera.view.transform(Vec4(world.x, world.y, world.z, 1));
+  const Vec4 clip = camera.projection.transform(Vec4(e.x, e.y, e.z, 1));
+  if (clip.w <= 0) return false;
+  const float sx = (clip.x / clip.w * 0.5f + 0.5f) * 800.0f;
+  const float sy = (clip.y / clip.w * 0.5f + 0.5f) * 450.0f + 75.0f;
+  *x = static_cast<int>(sx);
+  *y = 599 - static_cast<int>(sy);
+  return *x >= 0 && *x < 800 && *y >= 75 && *y < 525;
+}
+
+int changedPixels(const CapturedImage& a, const CapturedImage& b, int x0, int y0, int x1, int y1,
+                  int tolerance) {
+  int n = 0;
+  for (int y = std::max(y0, 0); y < std::min(y1, a.height); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, a.width); ++x) {
+      const uint8_t* p = a.pixel(x, y);
+      const uint8_t* q = b.pixel(x, y);
+      n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > tolerance;
+    }
+  return n;
+}

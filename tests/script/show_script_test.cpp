@@ -1,0 +1,216 @@
+// The show script against its timeline and stand-in boxes: the event table as
+// laid down, the fade course it produces, the boxes it drops and returns.
+#include "show/show_script.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "content/camera_switcher.h"
+#include "content/frame_state.h"
+#include "content/random.h"
+#include "render/camera.h"
+
+namespace {
+
+// 4000 boxes; the even ones near the axis, the odd ones far out.
+class StandInBoxes : public BoxChoreography {
+ public:
+  int32_t boxCount() const override { return 4000; }
+  Vec4 boxCentre(int32_t box) const override {
+    const float r = box % 2 ? 150.0f : 50.0f;
+    return Vec4(r * std::cos(box * 0.1f), 30.0f, r * std::sin(box * 0.1f), 1.0f);
+  }
+  void releaseBox(int32_t box) override { released.push_back(box); }
+  void releaseAll() override { calls.push_back("releaseAll"); }
+  void setBoxState(int32_t box, float state) override {
+    held.push_back(box);
+    EXPECT_EQ(state, 0.0f);
+  }
+  void placeOnTree() override { calls.push_back("placeOnTree"); }
+  void translateTree(const Vec4& offset) override {
+    calls.push_back("translateTree");
+    treeOffset = offset;
+  }
+
+  std::vector<int32_t> released;
+  std::vector<int32_t> held;
+  std::vector<std::string> calls;
+  Vec4 treeOffset;
+};
+
+class ShowScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    showScriptState = ShowScriptState();
+    seedRandom(1235);
+    cast.timeline = &timeline;
+    cast.eye = &eye;
+    cast.aim = &aim;
+    cast.boxes = &boxes;
+    cast.titleLogo = &titleLogo;
+    runShowScript(cast);
+  }
+
+  // Runs the timeline at 60 frames per second up to `until`, calling `each`
+  // after every frame.
+  template <typename F>
+  void runTo(double until, F each) {
+    for (; frame <= static_cast<int64_t>(until * 60); ++frame) {
+      const double t = frame / 60.0;
+      timeline.run(t, 1 / 60.0);
+      each(t);
+    }
+  }
+
+  struct TitleScene : Scene {
+    int32_t init() override { return 0; }
+    int32_t update(double, double) override { return 0; }
+    int32_t render(RenderPass) override { return 0; }
+  };
+
+  Timeline timeline;
+  CameraSwitcher eye, aim;
+  StandInBoxes boxes;
+  TitleScene titleLogo;
+  ShowCast cast;
+  int64_t frame = 0;
+};
+
+float at(uintptr_t p) {
+  return p ? *reinterpret_cast<const float*>(p) : NAN;
+}
+
+TEST_F(ShowScriptTest, LaysDownTheTwentySixEventsInTheirOrder) {
+  const double t0 = static_cast<double>(-0.58f), r = static_cast<double>(59.8f);
+  const uintptr_t e = reinterpret_cast<uintptr_t>(&eye), a = reinterpret_cast<uintptr_t>(&aim);
+  struct Row {
+    double start, end, period;
+    uint8_t state;
+    TimelineCallback handler;
+    uintptr_t target;  // 0 = the first argument is a constant
+    float a1, a2, a3;  // NAN = no pointer
+  };
+  const uintptr_t title = reinterpret_cast<uintptr_t>(&titleLogo);
+  const float n = NAN;
+  // In timeline order: sorted by start, equal starts in the order added.
+  const Row expected[] = {
+      {0.0, 0, 0, kEventOnce, setFieldOfView, 0, 42, n, n},
+      {1.0, 10.0, 0, kEventContinuous, fadeStep, 0, -1, 12, n},
+      {24.5, 42.0, 0.1, kEventContinuous, dropNextBox, 0, n, n, n},
+      {t0 + 44.5, 0, 0, kEventOnce, switchCamera, e, n, n, n},
+      {t0 + 44.5, 0, 0, kEventOnce, switchCamera, a, n, n, n},
+      {t0 + 44.5, 0, 0, kEventOnce, setFieldOfView, 0, 40, n, n},
+      {t0 + 47.0, 0, 0, kEventOnce, switchCamera, e, n, n, n},
+      {t0 + 47.0, 0, 0, kEventOnce, switchCamera, a, n, n, n},
+      {t0 + 47.0, 0, 0, kEventOnce, setFieldOfView, 0, 60, n, n},
+      {t0 + 49.0, 0, 0, kEventOnce, switchCamera, e, n, n, 5},
+      {t0 + 49.0, 0, 0, kEventOnce, switchCamera, a, n, n, 5},
+      {t0 + 49.0, 0, 0, kEventOnce, setFieldOfView, 0, 60, n, n},
+      {(r - 6) + t0, 0, 0, kEventOnce, switchCamera, e, n, 6, 0},
+      {(r - 6) + t0, 0, 0, kEventOnce, switchCamera, a, n, 6, 0},
+      {(r - 6) + t0, 0, 0, kEventOnce, setFieldOfView, 0, 60, n, n},
+      {86.0, 88.0, 0, kEventContinuous, fadeStep, 0, 1, 1, n},
+      {88.0, 0, 0, kEventOnce, switchCamera, e, n, n, n},
+      {88.0, 0, 0, kEventOnce, switchCamera, a, n, n, n},
+      {88.0, 0, 0, kEventOnce, setFieldOfView, 0, 70, n, n},
+      {88.0, 0, 0, kEventOnce, startTitleLogo, title, n, n, n},
+      {88.5, 100.0, 0, kEventContinuous, fadeStep, 0, -1, 5, n},
+      {t0 + 104.8, 0, 0, kEventOnce, switchCamera, e, n, 10, n},
+      {t0 + 104.8, 0, 0, kEventOnce, switchCamera, a, n, 10, n},
+      {130.0, 0, 0, kEventOnce, rebuildTree, 0, n, n, n},
+      {132.0, 200.0, 0, kEventContinuous, returnBoxesToTree, 0, n, n, n},
+      {150.0, 170.0, 0, kEventContinuous, fadeStep, 0, 1, 5, n},
+  };
+  EXPECT_NEAR(t0 + 44.5, 43.92, 1e-6);
+  EXPECT_NEAR((r - 6) + t0, 53.22, 1e-6);
+  EXPECT_NEAR(t0 + 104.8, 104.22, 1e-6);
+
+  PtrListCursor c;
+  c.begin(timeline.events);
+  size_t i = 0;
+  auto same = [](float want, uintptr_t got) {
+    return std::isnan(want) ? got == 0 : got != 0 && at(got) == want;
+  };
+  while (auto* ev = static_cast<TimelineEvent*>(c.next())) {
+    ASSERT_LT(i, std::size(expected)) << "more events than the script's 26";
+    const Row& row = expected[i];
+    SCOPED_TRACE(::testing::Message() << "event " << i << " at " << row.start);
+    EXPECT_EQ(ev->start, row.start);
+    EXPECT_EQ(ev->end, row.end);
+    EXPECT_NEAR(ev->period, row.period, 1e-12);
+    EXPECT_EQ(ev->state, row.state);
+    EXPECT_EQ(ev->callback, row.handler);
+    if (row.target)
+      EXPECT_EQ(ev->arg1, row.target);
+    else
+      EXPECT_TRUE(same(row.a1, ev->arg1));
+    EXPECT_TRUE(same(row.a2, ev->arg2));
+    EXPECT_TRUE(same(row.a3, ev->arg3));
+    ++i;
+  }
+  EXPECT_EQ(i, std::size(expected));
+}
+
+TEST_F(ShowScriptTest, FadeCourseAcrossTheShow) {
+  fadeLevel = 1.0f;
+  struct Check {
+    double t;
+    float level;
+  };
+  // 0.25 from 10 s, black by 86.75 s, clear by 93.5 s, black again by 155 s.
+  const Check checks[] = {{0.5, 1.0f},  {5.5, 0.625f}, {10.0, 0.25f}, {85.9, 0.25f}, {86.75, 1.0f},
+                          {88.4, 1.0f}, {93.5, 0.0f},  {149.9, 0.0f}, {155.0, 1.0f}, {156.0, 1.0f}};
+  for (const Check& check : checks) {
+    runTo(check.t, [](double) {});
+    EXPECT_NEAR(fadeLevel, check.level, 0.02) << "at " << check.t << " s";
+  }
+}
+
+TEST_F(ShowScriptTest, DropsFarBoxesTenTimesASecondAndCutsTheCamera) {
+  for (int32_t entry : showScriptState.dropTable) {
+    EXPECT_GE(entry, 1999) << "drops come from the upper half of the boxes";
+    const Vec4 p = boxes.boxCentre(entry);
+    EXPECT_GT(std::hypot(p.x, p.z), kDropMinRadius);
+  }
+  runTo(43.0, [](double) {});
+  // About 175 of the 256 entries; the script never runs out of them.
+  EXPECT_GE(boxes.released.size(), 170u);
+  EXPECT_LE(boxes.released.size(), 176u);
+  EXPECT_EQ(boxes.released[0], showScriptState.dropTable[0]);
+
+  camera.cutFrames = 0;
+  runTo(43.95, [](double) {});
+  EXPECT_EQ(camera.cutFrames, 1) << "the cut at 43.92 s reports no camera motion";
+  EXPECT_FLOAT_EQ(displayConfig.fieldOfView, 40.0f);
+}
+
+TEST_F(ShowScriptTest, TitlePartMovesTheTreeAndBoxesReturnAtTheirRate) {
+  runTo(88.0, [](double) {});
+  EXPECT_EQ(titleLogo.active, 1);
+  EXPECT_EQ(titleLogo.visible, 1);
+  EXPECT_FLOAT_EQ(boxes.treeOffset.x, 90.0f);
+  EXPECT_FLOAT_EQ(displayConfig.fieldOfView, 70.0f);
+
+  runTo(131.0, [](double) {});
+  const std::vector<std::string> want = {"translateTree", "placeOnTree", "releaseAll"};
+  EXPECT_EQ(boxes.calls, want);
+  EXPECT_TRUE(boxes.held.empty());
+
+  runTo(137.0, [](double) {});
+  // 5 s at 280 per second, give or take the frame the event started in.
+  EXPECT_NEAR(static_cast<double>(boxes.held.size()), 5 * 280, 6);
+  for (size_t i = 0; i < boxes.held.size(); ++i) ASSERT_EQ(boxes.held[i], int32_t(i));
+}
+
+TEST_F(ShowScriptTest, ALongFrameReturnsManyBoxesButNeverMoreThanAll) {
+  EXPECT_EQ(returnBoxesToTree(132.5, 0.5, 0, 0, 0, 0), 0);
+  EXPECT_EQ(boxes.held.size(), 140u);
+  EXPECT_EQ(returnBoxesToTree(170.0, 37.5, 0, 0, 0, 0), 0);
+  EXPECT_EQ(boxes.held.size(), 4000u);
+  EXPECT_EQ(returnBoxesToTree(170.1, 0.1, 0, 0, 0, 0), 1) << "all boxes handled: finished";
+  EXPECT_EQ(boxes.held.size(), 4000u);
+}
+
+}  // namespace
