@@ -57,11 +57,15 @@ struct MoveRows {
   typedef typename Units<Sides>::Big Big;
 
   template <class Build>
-  static SYNTH_SHARED_BODY void run(Rows<N>& rows, float* const* buffers, const int& lanes,
+  static SYNTH_SHARED_BODY void run(Rows<N>& rows, float* const* from, const int& lanes,
                                     const int& n) {
     constexpr int small = int(sizeof(Small) / (Sides * sizeof(float)));
     constexpr int big = 2 * small;
     const int units = lanes / Sides;
+    // In a local array the pointers stay put: the row stores could reach
+    // the caller's as far as the compiler knows.
+    float* buffers[N / Sides];
+    for (int u = 0; u < units; ++u) buffers[u] = from[u];
     int i = 0;
     if constexpr (Build::kWide) {
       for (; i + big <= n; i += big) {

@@ -112,6 +112,16 @@ SYNTH_SHARED_BODY void transposeSquare(V* r) {
     const V t = __builtin_shufflevector(r[0], r[1], 0, 2);
     r[1] = __builtin_shufflevector(r[0], r[1], 1, 3);
     r[0] = t;
+  } else if constexpr (w == 4 && sizeof(V) == 32) {
+    // Four doubles to a register: the unpacks work within each half.
+    const V t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6);
+    const V t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
+    const V t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6);
+    const V t3 = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
+    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    r[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    r[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
   } else if constexpr (w == 4) {
     const V t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
     const V t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
