@@ -40,6 +40,7 @@ struct Compressor {
   static constexpr uint32_t kModeMeanSquare = 1;
   static constexpr uint32_t kModeIndependent = 2;
   static constexpr uint32_t kModeOff = 4;
+  static constexpr uint32_t kModeCount = 8;    // every combination of the three bits
   static constexpr int kHistoryLength = 8192;  // mean-square window
   // k = 128 gives round(128 × 44.1) samples of look-ahead, and the line holds
   // one slot more than the look-ahead.

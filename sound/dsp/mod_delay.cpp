@@ -77,9 +77,11 @@ void ModDelay::renderInPlaceAfter(StereoDcBlocker& dc, float coefficient, float*
 
 void ModDelay::renderSend(const float* send, float* mix, int n) {
   const int done = globalDelayBlocks(*this, send, mix, n);
-  send += done;
-  mix += 2 * done;
-  for (int i = 0; i < n - done; ++i) {
+  renderSendScalar(send + done, mix + 2 * done, n - done);
+}
+
+void ModDelay::renderSendScalar(const float* send, float* mix, int n) {
+  for (int i = 0; i < n; ++i) {
     const float x = send[i] + kEpsilon;
     const float vr = read(right, writePos - rightDelay - 1, phase + phaseOffset);
     mix[2 * i + 1] += vr * wet;

@@ -73,6 +73,8 @@ struct ModDelay {
   // Global delay: mono send + ε on both sides, added to the interleaved mix
   // without the dry signal.
   void renderSend(const float* send, float* mix, int n);
+  // The same one sample at a time: the scalar form of the send's blocks.
+  void renderSendScalar(const float* send, float* mix, int n);
 
  private:
   // One side's read at delay `base` plus the LFO offset of `lfoPhase`.

@@ -197,4 +197,30 @@ void Reverb::render(const float* send, float* mix, int n) {
   if (std::fetestexcept(FE_UNDERFLOW)) clear();
 }
 
+void Reverb::renderScalar(const float* send, float* mix, int n) {
+  std::feclearexcept(FE_UNDERFLOW);
+  float input[kMaxFrameSize];
+  for (int i = 0; i < n; ++i) input[i] = send[i] * inputGain + kEpsilon;
+  Diffusion diffusion(*this);
+  for (int s = 0; s < 2; ++s) {
+    Side& side = sides[s];
+    for (int i = 0; i < n; ++i) {
+      const float x = input[i];
+      float sum = 0;
+      for (int c = 0; c < kCombs; ++c) {
+        int& index = side.combIndex[c];
+        float* line = side.comb[c];
+        const float fed = (c & 1) ? line[index] * combGain[c] - x : line[index] * combGain[c] + x;
+        combStep(fed, damping, side.combState[c]);
+        line[index] = side.combState[c];
+        sum += side.combState[c];
+        if (++index >= kCombLength[s][c]) index = 0;
+      }
+      mix[2 * i + s] += diffusion.run(s, sum);
+    }
+  }
+  diffusion.store(*this);
+  if (std::fetestexcept(FE_UNDERFLOW)) clear();
+}
+
 }  // namespace synth

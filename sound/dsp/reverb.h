@@ -46,6 +46,9 @@ struct Reverb {
   // Adds the reverb of `send` into the interleaved mix. Clears itself when its
   // arithmetic underflowed during the block, so tails end in exact silence.
   void render(const float* send, float* mix, int n);
+  // The same as one scalar loop per side, comb by comb: the scalar form of
+  // render's comb lanes.
+  void renderScalar(const float* send, float* mix, int n);
 };
 
 }  // namespace synth

@@ -20,6 +20,7 @@ enum ShaperMode : int {
   kShaperDecimator = 4,
   kShaperFirstFilter = 5,  // 5-11: filter mode (shaper mode − 4)
   kShaperLastFilter = 11,
+  kShaperModeCount = 12,
 };
 
 // The mapping modes' per-sample steps into y (which may be x); T is float
