@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sound/dsp/sample_math.h"
+#include "sound/lanes/rows.h"
 
 namespace synth {
 
@@ -31,6 +32,7 @@ struct BassBoost {
 
 // BassBoost::render of up to kMaxGroupChannels boosts (all on), side by
 // side in vector lanes (bass_boost_lanes.cpp).
-void bassBoostLanes(BassBoost* const* boosts, float* const* buffers, int used, int n);
+void bassBoostLanes(BassBoost* const* boosts, float* const* buffers, int used, int n,
+                    LaneScratch& scratch);
 
 }  // namespace synth

@@ -60,9 +60,10 @@ struct ShelfRows {
 
 }  // namespace
 
-void bassBoostLanes(BassBoost* const* boosts, float* const* buffers, int used, int n) {
+void bassBoostLanes(BassBoost* const* boosts, float* const* buffers, int used, int n,
+                    LaneScratch& scratch) {
   GroupBuffers io(buffers, used);
-  GroupRows rows;
+  GroupRows& rows = scratch.groups[0];
   io.gather(rows, n);
   ShelfLanes st;
   st.load(boosts, used);

@@ -10,7 +10,7 @@
 
 #include "sound/dsp/dc_blocker.h"
 #include "sound/dsp/sample_math.h"
-#include "sound/lanes/vector.h"
+#include "sound/lanes/rows.h"
 
 namespace synth {
 
@@ -129,6 +129,7 @@ inline void gainStep(const T& level, const T& ratio, const T& attack, const T& r
 // Compressor::renderAfter, for up to kMaxGroupChannels compressors in one
 // mode (bits & 7), side by side in vector lanes (compressor_lanes.cpp).
 void compressorLanes(Compressor* const* compressors, StereoDcBlocker* const* blockers,
-                     float* const* buffers, int used, int n, float dcCoefficient);
+                     float* const* buffers, int used, int n, float dcCoefficient,
+                     LaneScratch& scratch);
 
 }  // namespace synth

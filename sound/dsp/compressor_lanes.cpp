@@ -117,7 +117,7 @@ struct DetectAndGain {
 // wrap and copied out and back where they do.
 struct HistoryWindow {
   float* at[kMaxGroupChannels];
-  alignas(16) float spill[kMaxGroupChannels][2 * kMaxFrameSize];
+  float (*spill)[2 * kMaxFrameSize];  // a frame per channel
 
   static int unwrapped(const Compressor& c, int n) {
     return std::min(n, Compressor::kHistoryLength - int(c.historyPos));
@@ -200,10 +200,10 @@ void detectAndGain(CompressorLanes& st, GroupRows& rows, GroupRows& gains, Group
 }
 
 void compress(Compressor* const* ch, StereoDcBlocker* const* blockers, float* const* buffers,
-              int used, int n, float dcCoefficient) {
+              int used, int n, float dcCoefficient, LaneScratch& scratch) {
   const uint32_t bits = ch[0]->bits;
   GroupBuffers io(buffers, used);
-  GroupRows rows;
+  GroupRows& rows = scratch.groups[0];
   io.gather(rows, n);
   CompressorLanes st;
   st.load(ch, blockers, used);
@@ -214,8 +214,10 @@ void compress(Compressor* const* ch, StereoDcBlocker* const* blockers, float* co
     return;
   }
   const bool meanSquare = bits & Compressor::kModeMeanSquare;
-  GroupRows gains, squares;
+  GroupRows& gains = scratch.groups[1];
+  GroupRows& squares = scratch.groups[2];
   HistoryWindow history;
+  history.spill = scratch.frames[0];
   if (meanSquare) {
     history.open(ch, used, n);
     GroupBuffers(history.at, used).gather(squares, n);
@@ -239,9 +241,8 @@ void compress(Compressor* const* ch, StereoDcBlocker* const* blockers, float* co
     GroupBuffers(history.at, used).scatter(squares, n);
     history.close(ch, used, n);
   }
-  alignas(16) float gainFrames[kMaxGroupChannels][2 * kMaxFrameSize];
   float* gain[kMaxGroupChannels];
-  for (int k = 0; k < kMaxGroupChannels; ++k) gain[k] = gainFrames[k];
+  for (int k = 0; k < kMaxGroupChannels; ++k) gain[k] = scratch.frames[1][k];
   io.scatter(rows, n);
   GroupBuffers(gain, used).scatter(gains, n);
   for (int k = 0; k < used; ++k) {
@@ -254,8 +255,9 @@ void compress(Compressor* const* ch, StereoDcBlocker* const* blockers, float* co
 }  // namespace
 
 void compressorLanes(Compressor* const* compressors, StereoDcBlocker* const* blockers,
-                     float* const* buffers, int used, int n, float dcCoefficient) {
-  compress(compressors, blockers, buffers, used, n, dcCoefficient);
+                     float* const* buffers, int used, int n, float dcCoefficient,
+                     LaneScratch& scratch) {
+  compress(compressors, blockers, buffers, used, n, dcCoefficient, scratch);
 }
 
 }  // namespace synth

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sound/dsp/sample_math.h"
+#include "sound/lanes/rows.h"
 
 namespace synth {
 
@@ -71,7 +72,7 @@ struct StereoDcStep {
 // StereoDcBlocker::render of up to kMaxGroupChannels blockers, side by side
 // in vector lanes (dc_blocker_lanes.cpp).
 void dcBlockerLanes(StereoDcBlocker* const* blockers, float* const* buffers, int used, int n,
-                    float coefficient);
+                    float coefficient, LaneScratch& scratch);
 
 // The master's DC blocker, then per side a one-pole low cut and, when
 // HighCut, a one-pole high cut, one sample pair at a time: the pre-stage of

@@ -4,9 +4,9 @@
 namespace synth {
 
 void dcBlockerLanes(StereoDcBlocker* const* blockers, float* const* buffers, int used, int n,
-                    float coefficient) {
+                    float coefficient, LaneScratch& scratch) {
   GroupBuffers io(buffers, used);
-  GroupRows rows;
+  GroupRows& rows = scratch.groups[0];
   io.gather(rows, n);
   DcLanes dc;
   dc.load(blockers, used);

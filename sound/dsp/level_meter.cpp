@@ -23,7 +23,8 @@ struct MeterRows {
   }
 };
 
-void measureGroup(LevelMeter* const* meters, const float* const* buffers, int used, int n) {
+void measureGroup(LevelMeter* const* meters, const float* const* buffers, int used, int n,
+                  LaneRows& rows) {
   const float* in[kMetersPerGroup];
   LaneFloats levels;
   for (int k = 0; k < kMetersPerGroup; ++k) {
@@ -31,7 +32,6 @@ void measureGroup(LevelMeter* const* meters, const float* const* buffers, int us
     levels.v[2 * k] = k < used ? meters[k]->level[0] : 0.0f;
     levels.v[2 * k + 1] = k < used ? meters[k]->level[1] : 0.0f;
   }
-  LaneRows rows;
   toRows<2>(rows, in, std::min(kLanes, coveredLanes(2 * used)), n);
   runParts<MeterRows>(0, 2 * used, rows, n, levels);
   for (int k = 0; k < used; ++k) {
@@ -42,9 +42,11 @@ void measureGroup(LevelMeter* const* meters, const float* const* buffers, int us
 
 }  // namespace
 
-void measureLevels(LevelMeter* const* meters, const float* const* buffers, int count, int n) {
+void measureLevels(LevelMeter* const* meters, const float* const* buffers, int count, int n,
+                   LaneScratch& scratch) {
   for (int first = 0; first < count; first += kMetersPerGroup) {
-    measureGroup(meters + first, buffers + first, std::min(kMetersPerGroup, count - first), n);
+    measureGroup(meters + first, buffers + first, std::min(kMetersPerGroup, count - first), n,
+                 scratch.rows[0]);
   }
 }
 

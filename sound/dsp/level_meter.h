@@ -1,7 +1,7 @@
 // Peak-following level of one stereo signal, what the visuals read.
 #pragma once
 
-#include "sound/lanes/vector.h"
+#include "sound/lanes/rows.h"
 
 namespace synth {
 
@@ -37,6 +37,7 @@ struct LevelMeter {
 
 // LevelMeter::measure for several meters, each over its own interleaved
 // buffer, with every side's chain in a vector lane of one loop.
-void measureLevels(LevelMeter* const* meters, const float* const* buffers, int count, int n);
+void measureLevels(LevelMeter* const* meters, const float* const* buffers, int count, int n,
+                   LaneScratch& scratch);
 
 }  // namespace synth

@@ -7,7 +7,7 @@
 
 #include "sound/dsp/dc_blocker.h"
 #include "sound/dsp/sample_math.h"
-#include "sound/lanes/vector.h"
+#include "sound/lanes/rows.h"
 
 namespace synth {
 
@@ -87,7 +87,7 @@ struct ModDelay {
 // ModDelay::renderInPlace on each buffers[k], or, with blockers, as
 // renderInPlaceAfter blockers[k].
 void chorusLanes(ModDelay* const* delays, StereoDcBlocker* const* blockers, float* const* buffers,
-                 int used, int n, float dcCoefficient);
+                 int used, int n, float dcCoefficient, LaneScratch& scratch);
 
 // The leading whole blocks of ModDelay::renderSend in vector registers where
 // the build and the processor have them (mod_delay_lanes.cpp); returns the

@@ -331,9 +331,9 @@ struct SendBlocks {
 }  // namespace
 
 void chorusLanes(ModDelay* const* delays, StereoDcBlocker* const* blockers, float* const* buffers,
-                 int used, int n, float dcCoefficient) {
+                 int used, int n, float dcCoefficient, LaneScratch& scratch) {
   GroupBuffers io(buffers, used);
-  GroupRows rows;
+  GroupRows& rows = scratch.groups[0];
   io.gather(rows, n);
   DelayLanes st{};
   st.load(delays, blockers, used);

@@ -70,7 +70,7 @@ inline void noiseRows(LaneRows& rows, int n, NoiseLanes& st) {
 // Up to kLanes noise oscillators, each adding (or ringing) into its own
 // voice buffer. Lanes past the used ones read silence, hold no generator and
 // go to `discard`.
-void noiseGroup(const NoiseJob* jobs, int used, int n) {
+void noiseGroup(const NoiseJob* jobs, int used, int n, LaneRows& rows) {
   const float* in[kLanes];
   float* out[kLanes];
   float discard[kMaxFrameSize];
@@ -80,7 +80,6 @@ void noiseGroup(const NoiseJob* jobs, int used, int n) {
     out[l] = l < used ? jobs[l].buffer : discard;
     if (l < used) st.load(l, *jobs[l].oscillator);
   }
-  LaneRows rows;
   toRows<1>(rows, in, coveredLanes(used), n);
   noiseRows(rows, n, st);
   fromRows<1>(rows, out, (used + 3) / 4 * 4, n);
@@ -89,9 +88,9 @@ void noiseGroup(const NoiseJob* jobs, int used, int n) {
 
 }  // namespace
 
-void renderNoiseJobs(NoiseJob* jobs, int count, int n) {
+void renderNoiseJobs(NoiseJob* jobs, int count, int n, LaneScratch& scratch) {
   for (int first = 0; first < count; first += kLanes)
-    noiseGroup(jobs + first, std::min(kLanes, count - first), n);
+    noiseGroup(jobs + first, std::min(kLanes, count - first), n, scratch.rows[0]);
 }
 
 }  // namespace synth

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sound/dsp/oscillator.h"
+#include "sound/lanes/rows.h"
 
 namespace synth {
 
@@ -15,6 +16,6 @@ struct NoiseJob {
 
 // The noise oscillators' generator and filter, the same samples as
 // Oscillator::render in noise mode, over n samples (n ≤ kMaxFrameSize).
-void renderNoiseJobs(NoiseJob* jobs, int count, int n);
+void renderNoiseJobs(NoiseJob* jobs, int count, int n, LaneScratch& scratch);
 
 }  // namespace synth

@@ -182,13 +182,12 @@ void writeCombs(Reverb& r, const float* const* states, int n) {
 
 }  // namespace
 
-void Reverb::render(const float* send, float* mix, int n) {
+void Reverb::render(const float* send, float* mix, int n, LaneScratch& scratch) {
   std::feclearexcept(FE_UNDERFLOW);
-  alignas(32) float fed[kCombLanes][kMaxFrameSize];
   float* lanes[kCombLanes];
-  for (int l = 0; l < kCombLanes; ++l) lanes[l] = fed[l];
+  for (int l = 0; l < kCombLanes; ++l) lanes[l] = scratch.sides[l];
   static_assert(kCombLanes % 4 == 0, "rows move in whole parts");
-  GroupRows rows;
+  GroupRows& rows = scratch.groups[0];
   dispatch<CombInputs>(*this, send, lanes, n);
   toRows<1>(rows, lanes, kCombLanes, n);
   runParts<CombsAndDiffusion, kGroupLanes>(0, kCombLanes, *this, rows, mix, n);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sound/dsp/sample_math.h"
+#include "sound/lanes/rows.h"
 
 namespace synth {
 
@@ -45,7 +46,7 @@ struct Reverb {
   void set(const float* p, const RateConstants& rates);
   // Adds the reverb of `send` into the interleaved mix. Clears itself when its
   // arithmetic underflowed during the block, so tails end in exact silence.
-  void render(const float* send, float* mix, int n);
+  void render(const float* send, float* mix, int n, LaneScratch& scratch);
   // The same as one scalar loop per side, comb by comb: the scalar form of
   // render's comb lanes.
   void renderScalar(const float* send, float* mix, int n);

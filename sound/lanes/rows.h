@@ -102,6 +102,16 @@ struct GroupBuffers {
   void scatter(const GroupRows& rows, int n) { fromRows<2>(rows, out, lanes, n); }
 };
 
+// The rows and frames the lane kernels work in, owned by whoever renders
+// (the synth holds one) instead of taken from the stack call by call: about
+// 200 kB that the audio thread would otherwise carry on its stack.
+struct LaneScratch {
+  LaneRows rows[2];
+  GroupRows groups[3];
+  float frames[2][kMaxGroupChannels][2 * kMaxFrameSize];
+  float sides[kGroupLanes][kMaxFrameSize];
+};
+
 // The lanes a body must have valid input for when `used` lanes carry work:
 // whole parts of the widest build.
 inline int coveredLanes(int used) {

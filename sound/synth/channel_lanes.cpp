@@ -52,7 +52,7 @@ struct Members {
 }  // namespace
 
 void runChannelChains(ChannelState* const* channels, float* const* buffers, int count, int n,
-                      const RateConstants& rates) {
+                      const RateConstants& rates, LaneScratch& scratch) {
   const float c = rates.dcCoefficient;
   for (uint32_t mode : {0u, 1u, 2u, 3u, Compressor::kModeOff}) {
     forGroups(
@@ -61,29 +61,31 @@ void runChannelChains(ChannelState* const* channels, float* const* buffers, int 
         [&](ChannelState** ch, float** buf, int used) {
           compressorLanes(Members<Compressor>(ch, used, &ChannelState::compressor).of,
                           Members<StereoDcBlocker>(ch, used, &ChannelState::inputDc).of, buf, used,
-                          n, c);
+                          n, c, scratch);
         });
   }
   forGroups(
       channels, buffers, count, [](const ChannelState& s) { return s.bassBoost.amount != 0; },
       [&](ChannelState** ch, float** buf, int used) {
-        bassBoostLanes(Members<BassBoost>(ch, used, &ChannelState::bassBoost).of, buf, used, n);
+        bassBoostLanes(Members<BassBoost>(ch, used, &ChannelState::bassBoost).of, buf, used, n,
+                       scratch);
       });
   forGroups(channels, buffers, count, chorusFirst, [&](ChannelState** ch, float** buf, int used) {
-    chorusLanes(Members<ModDelay>(ch, used, &ChannelState::chorus).of, nullptr, buf, used, n, c);
+    chorusLanes(Members<ModDelay>(ch, used, &ChannelState::chorus).of, nullptr, buf, used, n, c,
+                scratch);
   });
   for (int k = 0; k < count; ++k) channels[k]->shaper.renderStereo(buffers[k], n);
   forGroups(channels, buffers, count, chorusAfterShaper,
             [&](ChannelState** ch, float** buf, int used) {
               chorusLanes(Members<ModDelay>(ch, used, &ChannelState::chorus).of,
                           Members<StereoDcBlocker>(ch, used, &ChannelState::shaperDc).of, buf, used,
-                          n, c);
+                          n, c, scratch);
             });
   forGroups(
       channels, buffers, count, [](const ChannelState& s) { return !chorusAfterShaper(s); },
       [&](ChannelState** ch, float** buf, int used) {
         dcBlockerLanes(Members<StereoDcBlocker>(ch, used, &ChannelState::shaperDc).of, buf, used, n,
-                       c);
+                       c, scratch);
       });
 }
 

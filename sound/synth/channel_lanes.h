@@ -4,6 +4,7 @@
 // channel per vector lane they overlap.
 #pragma once
 
+#include "sound/lanes/rows.h"
 #include "sound/synth/channel_state.h"
 
 namespace synth {
@@ -12,6 +13,6 @@ namespace synth {
 // channels[k]->runChain(buffers[k], n, rates); buffers are interleaved
 // stereo, n ≤ kMaxFrameSize, and no two entries share a channel or buffer.
 void runChannelChains(ChannelState* const* channels, float* const* buffers, int count, int n,
-                      const RateConstants& rates);
+                      const RateConstants& rates, LaneScratch& scratch);
 
 }  // namespace synth

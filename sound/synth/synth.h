@@ -5,7 +5,7 @@
 // control frames of 128 samples (at 44100 Hz): modulation, envelopes, LFOs
 // and effect coefficients are updated once per frame, the signal modules run
 // over whole frames. All its memory is fixed-size arrays inside the object
-// (about 2.6 MB), so hold it in static storage or inside a static object;
+// (about 2.8 MB), so hold it in static storage or inside a static object;
 // nothing is allocated after construction. It is single-threaded: every call
 // for one instance must come from one thread at a time.
 #pragma once
@@ -18,6 +18,7 @@
 #include "sound/dsp/mod_delay.h"
 #include "sound/dsp/reverb.h"
 #include "sound/dsp/sample_math.h"
+#include "sound/lanes/rows.h"
 #include "sound/speech/speech_synth.h"
 #include "sound/synth/channel_state.h"
 #include "sound/synth/patch_layout.h"
@@ -128,6 +129,8 @@ class Synth {
   float auxA_[2 * synth::kMaxFrameSize];
   float auxB_[2 * synth::kMaxFrameSize];
   float detectorLevels_[2 * synth::kMaxFrameSize];
+  // The lane kernels' rows, here rather than on the audio thread's stack.
+  synth::LaneScratch scratch_;
 
   SpeechSynth speech_;
 

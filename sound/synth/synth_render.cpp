@@ -95,7 +95,7 @@ bool Synth::renderVoices(const int* list, int count, int n, bool intoChannels) {
         o.render(voiceBuffer_[list[k]], n, auxA_, auxB_);
       }
     }
-    renderNoiseJobs(noise, noiseCount, n);
+    renderNoiseJobs(noise, noiseCount, n, scratch_);
   }
   // What each voice adds to its channel's sides replaces its two buffers.
   VoiceChainJob chains[kVoiceCount];
@@ -108,10 +108,11 @@ bool Synth::renderVoices(const int* list, int count, int n, bool intoChannels) {
     float* buffers[kChannelCount];
     for (int k = 0; k < count; ++k) channels[k] = voiceChannel_[list[k]];
     for (int c = 0; c < kChannelCount; ++c) buffers[c] = channelBuffers_[c];
-    if (renderVoiceChainsToChannels(chains, channels, count, n, rates_.dcCoefficient, buffers))
+    if (renderVoiceChainsToChannels(chains, channels, count, n, rates_.dcCoefficient, buffers,
+                                    scratch_))
       return true;
   }
-  renderVoiceChains(chains, count, n, rates_.dcCoefficient);
+  renderVoiceChains(chains, count, n, rates_.dcCoefficient, scratch_);
   return false;
 }
 
@@ -190,17 +191,17 @@ void Synth::renderChannels(int n) {
     active[activeCount++] = c;
   }
   if (!together) return;
-  runChannelChains(chains, buffers, activeCount, n, rates_);
+  runChannelChains(chains, buffers, activeCount, n, rates_, scratch_);
   LevelMeter* meters[kChannelCount];
   for (int k = 0; k < activeCount; ++k) {
     channels_[active[k]].send(buffers[k], n, buses);
     meters[k] = &meters_[active[k]];
   }
-  measureLevels(meters, buffers, activeCount, n);
+  measureLevels(meters, buffers, activeCount, n, scratch_);
 }
 
 void Synth::renderMaster(int n) {
-  reverb_.render(reverbSend_, mainMix_, n);
+  reverb_.render(reverbSend_, mainMix_, n, scratch_);
   if (globalDelay_.active()) globalDelay_.renderSend(delaySend_, mainMix_, n);
   // The DC blocker and both cuts run as the compressor's pre-stage, so that
   // their recursions, the two sides' and the compressor's overlap in one loop.

@@ -347,7 +347,7 @@ struct SlotSums {
 // jobs[l] may be null: a lane without a voice. With `sums`, the terms add up
 // into the slots' channel buffers instead of going to the jobs' own.
 void runChain(const VoiceChainJob* const* jobs, int lanes, int n, float dcCoefficient,
-              const SlotSums* sums) {
+              const SlotSums* sums, LaneScratch& scratch) {
   Voice* voices[kLanes];
   const float* in[kLanes];
   VoiceFilter* first[kLanes] = {};
@@ -368,7 +368,8 @@ void runChain(const VoiceChainJob* const* jobs, int lanes, int n, float dcCoeffi
   // a: the oscillators, later the second filter's input and output, the
   // routing's output, the shaped signal and the left terms; b: the first
   // filter's output, later the right terms.
-  LaneRows a, b;
+  LaneRows& a = scratch.rows[0];
+  LaneRows& b = scratch.rows[1];
   toRows<1>(a, in, coveredLanes(lanes), n);
   std::copy(a.row, a.row + n, b.row);
   FilterLanes filters{};
@@ -401,7 +402,8 @@ void runChain(const VoiceChainJob* const* jobs, int lanes, int n, float dcCoeffi
 
 }  // namespace
 
-void renderVoiceChains(const VoiceChainJob* jobs, int count, int n, float dcCoefficient) {
+void renderVoiceChains(const VoiceChainJob* jobs, int count, int n, float dcCoefficient,
+                       LaneScratch& scratch) {
   count = std::min(count, kMaxChainVoices);
   const VoiceChainJob* ordered[kMaxChainVoices];
   int m = 0;
@@ -411,11 +413,12 @@ void renderVoiceChains(const VoiceChainJob* jobs, int count, int n, float dcCoef
     }
   }
   for (int first = 0; first < count; first += kLanes)
-    runChain(ordered + first, std::min(kLanes, count - first), n, dcCoefficient, nullptr);
+    runChain(ordered + first, std::min(kLanes, count - first), n, dcCoefficient, nullptr, scratch);
 }
 
 bool renderVoiceChainsToChannels(const VoiceChainJob* jobs, const int* channels, int count, int n,
-                                 float dcCoefficient, float* const* channelBuffers) {
+                                 float dcCoefficient, float* const* channelBuffers,
+                                 LaneScratch& scratch) {
   constexpr int kSlots = kLanes / 4;
   int voices[kSlots] = {}, key[kSlots] = {};
   for (int j = 0; j < count; ++j) {
@@ -441,7 +444,7 @@ bool renderVoiceChainsToChannels(const VoiceChainJob* jobs, const int* channels,
     const int c = channels[j];
     lanes[4 * slotOf[c] + placed[c]++] = &jobs[j];
   }
-  runChain(lanes, 4 * slots, n, dcCoefficient, &sums);
+  runChain(lanes, 4 * slots, n, dcCoefficient, &sums, scratch);
   return true;
 }
 

@@ -6,6 +6,7 @@
 // its own voice, so the results are bit-identical to Voice::render.
 #pragma once
 
+#include "sound/lanes/rows.h"
 #include "sound/synth/voice.h"
 
 namespace synth {
@@ -22,7 +23,8 @@ struct VoiceChainJob {
 // DC blocker and amplitude move on by n samples (n ≤ kMaxFrameSize). At most
 // kMaxChainVoices jobs per call.
 constexpr int kMaxChainVoices = 64;
-void renderVoiceChains(const VoiceChainJob* jobs, int count, int n, float dcCoefficient);
+void renderVoiceChains(const VoiceChainJob* jobs, int count, int n, float dcCoefficient,
+                       LaneScratch& scratch);
 
 // The same for the voices of up to sixteen channels, jobs in voice order
 // with channels[j] the channel of job j, but the terms are summed straight
@@ -32,6 +34,7 @@ void renderVoiceChains(const VoiceChainJob* jobs, int count, int n, float dcCoef
 // at most four of the voices; otherwise nothing happens and it returns
 // false. Buffers of channels without voices are not touched.
 bool renderVoiceChainsToChannels(const VoiceChainJob* jobs, const int* channels, int count, int n,
-                                 float dcCoefficient, float* const* channelBuffers);
+                                 float dcCoefficient, float* const* channelBuffers,
+                                 LaneScratch& scratch);
 
 }  // namespace synth

@@ -119,6 +119,7 @@ TEST(Compressor, ModeChangesResetTheGainsOnceAndSharedPeakStartsFromZero) {
 
 double tailEnergy(float time, int from, int to) {
   static synth::Reverb r;
+  static synth::LaneScratch scratch;
   r.clear();
   const float p[4] = {time, 128, 0, 128};
   r.set(p, kRates);
@@ -127,7 +128,7 @@ double tailEnergy(float time, int from, int to) {
   for (int frame = 0; frame * 128 < to; ++frame) {
     send[0] = frame == 0 ? 1.0f : 0.0f;
     std::fill(mix.begin(), mix.end(), 0.0f);
-    r.render(send.data(), mix.data(), 128);
+    r.render(send.data(), mix.data(), 128, scratch);
     for (int i = 0; i < 128; ++i) {
       const int t = frame * 128 + i;
       if (t >= from && t < to) energy += double(mix[2 * i]) * mix[2 * i];

@@ -36,6 +36,12 @@ using synth::StereoDcBlocker;
 
 const synth::RateConstants kRates = synth::RateConstants::forRate(44100);
 
+// The kernels' rows, as the synth holds them.
+synth::LaneScratch& scratch() {
+  static synth::LaneScratch rows;
+  return rows;
+}
+
 template <class T>
 bool sameBytes(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -138,7 +144,7 @@ void expectChainMatchesScalar(std::vector<synth::Voice> voices, int n) {
       jobs[k] = {&voices[k], left[k].data(), left[k].data(), right[k].data()};
       l[k] = left[k].data(), r[k] = right[k].data();
     }
-    synth::renderVoiceChains(jobs.data(), count, n, kRates.dcCoefficient);
+    synth::renderVoiceChains(jobs.data(), count, n, kRates.dcCoefficient, scratch());
     synth::sumVoiceOutputs(chained.data(), l.data(), r.data(), count, n);
     ASSERT_TRUE(sameFloats(chained, reference))
         << count << " voices, n " << n << ", frame " << frame;
@@ -197,8 +203,8 @@ void checkVoiceChainToChannels() {
       }
       std::vector<float*> buffers(16);
       for (int c = 0; c < 16; ++c) buffers[c] = chained[c].data();
-      ASSERT_TRUE(synth::renderVoiceChainsToChannels(jobs.data(), channel.data(), count, n,
-                                                     kRates.dcCoefficient, buffers.data()));
+      ASSERT_TRUE(synth::renderVoiceChainsToChannels(
+          jobs.data(), channel.data(), count, n, kRates.dcCoefficient, buffers.data(), scratch()));
       for (int c = 0; c < 16; ++c)
         ASSERT_TRUE(sameFloats(chained[c], reference[c])) << "channel " << c << ", n " << n;
       for (int k = 0; k < count; ++k) ASSERT_TRUE(sameVoiceState(lanes[k], single[k])) << k;
@@ -208,8 +214,8 @@ void checkVoiceChainToChannels() {
         5, synth::VoiceChainJob{&lanes[0], chained[0].data(), nullptr, nullptr});
     std::vector<float*> buffers(16, nullptr);
     const synth::Voice before = lanes[0];
-    EXPECT_FALSE(synth::renderVoiceChainsToChannels(five.data(), crowded.data(), 5, n,
-                                                    kRates.dcCoefficient, buffers.data()));
+    EXPECT_FALSE(synth::renderVoiceChainsToChannels(
+        five.data(), crowded.data(), 5, n, kRates.dcCoefficient, buffers.data(), scratch()));
     EXPECT_TRUE(sameVoiceState(lanes[0], before));
   }
 }
@@ -344,7 +350,7 @@ void expectSameAsScalar(const std::vector<Setting>& first, const std::vector<Set
 
 void checkChannelChain() {
   auto lanes = [](ChannelState** ch, float** buffers, int count, int n) {
-    synth::runChannelChains(ch, buffers, count, n, kRates);
+    synth::runChannelChains(ch, buffers, count, n, kRates, scratch());
   };
   auto scalar = [](ChannelState& c, float* buffer, int n) { c.runChain(buffer, n, kRates); };
   // One channel alone, groups of three that mix modes, all sixteen.
@@ -379,7 +385,7 @@ void checkCompressor() {
             Compressor* comp[synth::kMaxGroupChannels];
             StereoDcBlocker* dc[synth::kMaxGroupChannels];
             for (int k = 0; k < count; ++k) comp[k] = &ch[k]->compressor, dc[k] = &ch[k]->inputDc;
-            synth::compressorLanes(comp, dc, buffers, count, n, kRates.dcCoefficient);
+            synth::compressorLanes(comp, dc, buffers, count, n, kRates.dcCoefficient, scratch());
           },
           [](ChannelState& c, float* buffer, int n) {
             c.compressor.renderAfter(c.inputDc, kRates.dcCoefficient, buffer, n);
@@ -425,7 +431,7 @@ void checkChorus() {
             StereoDcBlocker* dc[synth::kMaxGroupChannels];
             for (int k = 0; k < count; ++k) delays[k] = &ch[k]->chorus, dc[k] = &ch[k]->shaperDc;
             synth::chorusLanes(delays, blocker ? dc : nullptr, buffers, count, n,
-                               kRates.dcCoefficient);
+                               kRates.dcCoefficient, scratch());
           },
           [blocker](ChannelState& c, float* buffer, int n) {
             if (blocker) {
@@ -450,7 +456,7 @@ void checkBassBoostAndDcBlockers() {
       [](ChannelState** ch, float** buffers, int count, int n) {
         synth::BassBoost* bb[synth::kMaxGroupChannels];
         for (int k = 0; k < count; ++k) bb[k] = &ch[k]->bassBoost;
-        synth::bassBoostLanes(bb, buffers, count, n);
+        synth::bassBoostLanes(bb, buffers, count, n, scratch());
       },
       [](ChannelState& c, float* buffer, int n) { c.bassBoost.render(buffer, n); }, "bass boost");
   expectSameAsScalar(
@@ -458,7 +464,7 @@ void checkBassBoostAndDcBlockers() {
       [](ChannelState** ch, float** buffers, int count, int n) {
         StereoDcBlocker* dc[synth::kMaxGroupChannels];
         for (int k = 0; k < count; ++k) dc[k] = &ch[k]->shaperDc;
-        synth::dcBlockerLanes(dc, buffers, count, n, kRates.dcCoefficient);
+        synth::dcBlockerLanes(dc, buffers, count, n, kRates.dcCoefficient, scratch());
       },
       [](ChannelState& c, float* buffer, int n) {
         c.shaperDc.render(buffer, n, kRates.dcCoefficient);
@@ -493,7 +499,7 @@ void checkReverbCombs() {
         }
         {
           std::unique_ptr<synth::FloatModeGuard> mode(flush ? new synth::FloatModeGuard : nullptr);
-          lanes.render(send.data(), a.data(), n);
+          lanes.render(send.data(), a.data(), n, scratch());
           scalar.renderScalar(send.data(), b.data(), n);
         }
         ASSERT_TRUE(sameFloats(a, b))
@@ -569,7 +575,7 @@ void checkNoise() {
       b[j] = a[j];
       jobs[j] = synth::NoiseJob{&batched[j], a[j].data()};
     }
-    synth::renderNoiseJobs(jobs.data(), count, n);
+    synth::renderNoiseJobs(jobs.data(), count, n, scratch());
     for (int j = 0; j < count; ++j) {
       single[j].render(b[j].data(), n, nullptr, nullptr);
       ASSERT_TRUE(sameFloats(a[j], b[j])) << "block " << block << " oscillator " << j;
@@ -598,7 +604,7 @@ void checkMeters() {
         meters[k] = &together[k];
         inputs[k] = buffers[k].data();
       }
-      synth::measureLevels(meters.data(), inputs.data(), count, n);
+      synth::measureLevels(meters.data(), inputs.data(), count, n, scratch());
       for (int k = 0; k < count; ++k) {
         alone[k].measure(buffers[k].data(), n);
         ASSERT_TRUE(sameBytes(together[k].level, alone[k].level)) << count << " meters, n " << n;
