@@ -15,7 +15,7 @@ void VoiceFilter::set(float modeValue, float cutoff, float resonance, const Rate
   if (setMemo.repeats(input)) return;
   mode = roundToInt(modeValue);
   f = cutoffCurve(cutoff / 128.0f, p10) * rates.srFactor;
-  if ((mode & 7) < kFilterLadderLowPass) {
+  if (structureOf(filterModeOf(mode)) != kLadder) {
     d = 1.0f - resonance / 128.0f;
   } else {
     const float f4 = f / 4.0f;
@@ -27,25 +27,20 @@ void VoiceFilter::set(float modeValue, float cutoff, float resonance, const Rate
 }
 
 void VoiceFilter::render(const float* in, float* out, int n, int stride) {
-  switch (mode & 7) {
-    case kFilterOff:
+  const int m = filterModeOf(mode);
+  switch (structureOf(m)) {
+    case kNoFilter:
       if (in != out) {
         for (int i = 0; i < n; ++i) out[i * stride] = in[i * stride];
       }
       break;
-    case kFilterLowPass:
-    case kFilterBandPass:
-    case kFilterHighPass:
-    case kFilterNotch:
-    case kFilterAll:
-      withStateVariableMode(
-          mode & 7, [&](auto m) { renderStateVariable<decltype(m)::value>(in, out, n, stride); });
+    case kStateVariable:
+      withFilterMode<kStateVariable>(
+          m, [&](auto mode) { renderStateVariable<decltype(mode)::value>(in, out, n, stride); });
       break;
-    case kFilterLadderLowPass:
-      renderLadder(in, out, n, stride, false);
-      break;
-    default:
-      renderLadder(in, out, n, stride, true);
+    case kLadder:
+      withFilterMode<kLadder>(
+          m, [&](auto mode) { renderLadder<decltype(mode)::value>(in, out, n, stride); });
       break;
   }
 }
@@ -60,14 +55,15 @@ void VoiceFilter::renderStateVariable(const float* in, float* out, int n, int st
   band = bp;
 }
 
-void VoiceFilter::renderLadder(const float* in, float* out, int n, int stride, bool highPass) {
+template <int Mode>
+void VoiceFilter::renderLadder(const float* in, float* out, int n, int stride) {
   float st[5] = {s[0], s[1], s[2], s[3], s[4]};
   const float pc = p, kc = k, qc = q;
   for (int i = 0; i < n; ++i) {
     const float x = in[i * stride];
     float y;
     ladderStep(x, st, pc, kc, qc, y);
-    out[i * stride] = highPass ? x - y : y;
+    ladderOutput<Mode>(x, y, out[i * stride]);
   }
   for (int j = 0; j < 5; ++j) s[j] = st[j];
 }

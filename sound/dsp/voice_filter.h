@@ -22,18 +22,32 @@ enum FilterMode : int {
   kFilterAll = 5,  // high + band + low
   kFilterLadderLowPass = 6,
   kFilterLadderHighPass = 7,
-  kFilterModeCount = 8,  // the mode parameter's low three bits
+  kFilterModeCount = 8,  // a power of two: the mode parameter's low bits
 };
 
-// f(std::integral_constant<int, M>()) for the state-variable mode M equal
-// to `mode` (kFilterAll for anything past the others), so that a loop can
-// be built for each mode from one template.
-template <int M = kFilterLowPass, class F>
-inline void withStateVariableMode(int mode, F f) {
-  if constexpr (M < kFilterAll) {
-    if (mode != M) return withStateVariableMode<M + 1>(mode, f);
+// The structure each mode runs.
+enum FilterStructure : int { kNoFilter, kStateVariable, kLadder };
+constexpr FilterStructure structureOf(int mode) {
+  return mode == kFilterOff ? kNoFilter : mode < kFilterLadderLowPass ? kStateVariable : kLadder;
+}
+
+// The mode a mode parameter selects.
+inline int filterModeOf(int value) {
+  static_assert((kFilterModeCount & (kFilterModeCount - 1)) == 0, "modes fill the low bits");
+  return value & (kFilterModeCount - 1);
+}
+
+// f(std::integral_constant<int, M>()) for the mode M of structure S equal
+// to `mode` (nothing for a mode of another structure), so that a loop can be
+// built for each mode from one template.
+template <FilterStructure S, int M = 0, class F>
+inline void withFilterMode(int mode, F f) {
+  if constexpr (M < kFilterModeCount) {
+    if constexpr (structureOf(M) == S) {
+      if (mode == M) return f(std::integral_constant<int, M>());
+    }
+    withFilterMode<S, M + 1>(mode, f);
   }
-  f(std::integral_constant<int, M>());
 }
 
 // The filter's per-sample steps. T is float for one filter or a vector of
@@ -55,7 +69,7 @@ inline void stateVariablePasses(const T& in, T& lo, T& bp, const T& fc, const T&
   hp = high;
 }
 
-// The output of state-variable mode Mode (1-5) from the step's three.
+// The output of state-variable mode Mode from the step's three.
 template <int Mode, typename T>
 inline void stateVariableOutput(const T& hp, const T& lo, const T& bp, T& y) {
   if (Mode == kFilterLowPass) {
@@ -69,6 +83,12 @@ inline void stateVariableOutput(const T& hp, const T& lo, const T& bp, T& y) {
   } else {
     y = hp + bp + lo;
   }
+}
+
+// The output of ladder mode Mode from the input x and the step's y.
+template <int Mode, typename T>
+inline void ladderOutput(const T& x, const T& y, T& out) {
+  out = Mode == kFilterLadderHighPass ? T(x - y) : y;
 }
 
 // The step with the output of mode Mode (1-5) into y (which may be in).
@@ -118,7 +138,8 @@ struct VoiceFilter {
  private:
   template <int Mode>
   void renderStateVariable(const float* in, float* out, int n, int stride);
-  void renderLadder(const float* in, float* out, int n, int stride, bool highPass);
+  template <int Mode>
+  void renderLadder(const float* in, float* out, int n, int stride);
 };
 
 }  // namespace synth

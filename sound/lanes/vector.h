@@ -20,6 +20,8 @@
 #endif
 
 #define SYNTH_SHARED_BODY inline __attribute__((always_inline))
+// The same for a lambda, after its parameter list.
+#define SYNTH_LAMBDA_BODY __attribute__((always_inline))
 
 namespace synth {
 

@@ -25,8 +25,8 @@ static_assert(kMaxChainVoices <= kLanes, "one chain holds every voice");
 struct FilterLanes {
   LaneFloats f, d, lo, bp;  // state variable
   LaneFloats p, k, q, s[5];
-  LaneWords svf, ladder, highPass;
-  LaneWords mode;  // each state-variable lane's mode
+  LaneWords svf, ladder;
+  LaneWords mode;  // each lane's own
   LaneRange svfLanes, ladderLanes;
   int svfMode = -1;  // the mode all state-variable lanes share, or 0
 
@@ -35,20 +35,19 @@ struct FilterLanes {
   void load(VoiceFilter* const* filters, int lanes) {
     for (int l = 0; l < lanes; ++l) {
       const VoiceFilter* filter = filters[l];
-      const int mode = filter ? filter->mode & 7 : kFilterOff;
-      if (mode == kFilterOff) continue;
+      const int mode = filter ? filterModeOf(filter->mode) : kFilterOff;
+      if (structureOf(mode) == kNoFilter) continue;
       const VoiceFilter& v = *filter;
-      if (mode <= kFilterAll) {
+      this->mode.v[l] = uint32_t(mode);
+      if (structureOf(mode) == kStateVariable) {
         f.v[l] = v.f, d.v[l] = v.d, lo.v[l] = v.low, bp.v[l] = v.band;
         svf.v[l] = kOn;
-        this->mode.v[l] = uint32_t(mode);
         svfLanes.add(l);
         svfMode = svfMode < 0 || svfMode == mode ? mode : 0;
       } else {
         p.v[l] = v.p, k.v[l] = v.k, q.v[l] = v.q;
         for (int j = 0; j < 5; ++j) s[j].v[l] = v.s[j];
         ladder.v[l] = kOn;
-        highPass.v[l] = mode == kFilterLadderHighPass ? kOn : 0;
         ladderLanes.add(l);
       }
     }
@@ -66,16 +65,17 @@ struct FilterLanes {
   }
 };
 
-// The output of each lane's own state-variable mode, from the step's three.
-template <typename V, int M = kFilterLowPass>
-SYNTH_SHARED_BODY void eachLanesOutput(const typename Bits<V>::U& mode, const V& hp, const V& lo,
-                                       const V& bp, V& y) {
-  if constexpr (M == kFilterLowPass) stateVariableOutput<kFilterAll>(hp, lo, bp, y);
-  if constexpr (M < kFilterAll) {
-    V out;
-    stateVariableOutput<M>(hp, lo, bp, out);
-    y = mode == uint32_t(M) ? out : y;
-    eachLanesOutput<V, M + 1>(mode, hp, lo, bp, y);
+// y: in each lane the output of the lane's own mode of structure S, which
+// output(std::integral_constant<int, M>(), out) gives for mode M.
+template <FilterStructure S, typename V, int M = 0, class Output>
+SYNTH_SHARED_BODY void eachLanesOutput(const typename Bits<V>::U& mode, Output output, V& y) {
+  if constexpr (M < kFilterModeCount) {
+    if constexpr (structureOf(M) == S) {
+      V out;
+      output(std::integral_constant<int, M>(), out);
+      y = mode == uint32_t(M) ? out : y;
+    }
+    eachLanesOutput<S, V, M + 1>(mode, output, y);
   }
 }
 
@@ -98,7 +98,13 @@ struct StateVariableRows {
         if (Mode != 0) {
           stateVariableOutput<Mode>(hp, lo[h], bp[h], y);
         } else {
-          eachLanesOutput(at<U>(st.mode, g), hp, lo[h], bp[h], y);
+          const V &l = lo[h], &b = bp[h];
+          y = V{};
+          eachLanesOutput<kStateVariable>(
+              at<U>(st.mode, g),
+              [&](auto m, V& out)
+                  SYNTH_LAMBDA_BODY { stateVariableOutput<decltype(m)::value>(hp, l, b, out); },
+              y);
         }
         row = at<I>(st.svf, g) ? y : x;
       }
@@ -111,6 +117,7 @@ struct LadderRows {
   template <typename V, int P>
   SYNTH_SHARED_BODY static void run(int first, LaneRows& rows, int& n, FilterLanes& st) {
     typedef typename Bits<V>::I I;
+    typedef typename Bits<V>::U U;
     V s[P][5];
     for (int h = 0; h < P; ++h) {
       for (int j = 0; j < 5; ++j) s[h][j] = at<V>(st.s[j], first + h);
@@ -122,7 +129,11 @@ struct LadderRows {
         const V x = row;
         V y;
         ladderStep(x, s[h], at<V>(st.p, g), at<V>(st.k, g), at<V>(st.q, g), y);
-        const V out = at<I>(st.highPass, g) ? x - y : y;
+        V out = {};
+        eachLanesOutput<kLadder>(
+            at<U>(st.mode, g),
+            [&](auto m, V& o) SYNTH_LAMBDA_BODY { ladderOutput<decltype(m)::value>(x, y, o); },
+            out);
         row = at<I>(st.ladder, g) ? out : x;
       }
     }
@@ -139,7 +150,7 @@ void filterRows(LaneRows& rows, int n, FilterLanes& st) {
     if (st.svfMode == 0) {
       runParts<StateVariableRows<0>>(sv.begin, sv.end, rows, n, st);
     } else {
-      withStateVariableMode(st.svfMode, [&](auto m) {
+      withFilterMode<kStateVariable>(st.svfMode, [&](auto m) {
         runParts<StateVariableRows<decltype(m)::value>>(sv.begin, sv.end, rows, n, st);
       });
     }
@@ -333,7 +344,7 @@ void outputRows(LaneRows& rows, LaneRows& right, int n, Voice* const* voices, in
 // Voices whose filters use the ladder go last, so that its lanes sit
 // together.
 int ladderKey(const Voice& v) {
-  auto isLadder = [](const VoiceFilter& f) { return (f.mode & 7) >= kFilterLadderLowPass; };
+  auto isLadder = [](const VoiceFilter& f) { return structureOf(filterModeOf(f.mode)) == kLadder; };
   return (isLadder(v.filters[1]) ? 2 : 0) + (isLadder(v.filters[0]) ? 1 : 0);
 }
 
