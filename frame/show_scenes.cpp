@@ -6,8 +6,10 @@
 #include "frame/show_hooks.h"
 #include "render/camera.h"
 #include "scenes/flares/flare_scene.h"
+#include "scenes/floor/floor_scene.h"
 #include "scenes/logo/logo_scene.h"
 #include "scenes/text_overlay/text_overlay_scene.h"
+#include "scenes/title_logo/title_logo_scene.h"
 #include "scenes/torus/torus_scene.h"
 #include "show/invitation_lines.h"
 #include "show/show_script.h"
@@ -17,8 +19,10 @@ ShowScenes showScenes;
 namespace {
 
 LogoScene logoScene;
+TitleLogoScene titleLogoScene;  // switched on by the show script
 TorusScene torusScene;
 FlareScene flareScene1;  // additive: the lights of the boxes and the tori
+FloorScene floorScene;
 FlareScene flareScene2;  // darkening: the specks of bursting letters
 TextOverlayScene textOverlayScene;
 
@@ -41,8 +45,10 @@ void updateScenes(std::initializer_list<Scene*> scenes, double t, double dt) {
 int initShowScenes() {
   ShowScenes& s = showScenes;
   s.logo = &logoScene;
+  s.titleLogo = &titleLogoScene;
   s.torus = &torusScene;
   s.flares1 = &flareScene1;
+  s.floor = &floorScene;
   s.flares2 = &flareScene2;
   s.textOverlay = &textOverlayScene;
   for (Scene* scene : {s.logo, s.titleLogo, s.torus, s.boxDrop, s.floor, s.flares1, s.flares2})
@@ -57,6 +63,8 @@ int initShowScenes() {
     if (scene) scene->active = scene->visible = 1;
   // Woken by the box drop when its boxes hand over to the tori.
   torusScene.active = torusScene.visible = 0;
+  // Stays off until the box drop that splashes it is part of the show.
+  floorScene.active = floorScene.visible = 0;
   textDirectionFixed = false;
   return 0;
 }
@@ -67,6 +75,8 @@ void runShowScripts() {
   cast.eye = &eyeSwitcher;
   cast.aim = &aimSwitcher;
   cast.titleLogo = showScenes.titleLogo;
+  cast.logo = &logoScene;
+  cast.textOverlay = &textOverlayScene;
   runShowScript(cast);
 }
 void runShowFrameEvents(double t, double dt) {

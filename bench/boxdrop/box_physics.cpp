@@ -1,0 +1,74 @@
+// box_physics: one frame of the box simulation (integrate + step with the
+// derived vertex arrays) for the show's 4000 boxes in its heaviest stretch:
+// from the moment the tree drops, all boxes free, falling and piling up on
+// the floor, until the boxes start leaving for the tori 6.5 s later.
+//
+// One core, the solver the processor runs fastest (or the one named as the
+// first argument: reference, lanes4, lanes8). Each 60 Hz frame is timed on
+// its own; prints the mean over the stretch and over its worst second. The
+// last line is "ms per step: N" with the worst second's mean.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "tests/boxdrop/show_boxes.h"
+
+namespace {
+
+constexpr int kStretchSteps = 390;  // 6.5 s at 60 Hz
+constexpr int kWindowSteps = 60;
+
+double milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+const char* solverName(BoxSolver s) {
+  switch (s) {
+    case BoxSolver::Reference:
+      return "reference";
+    case BoxSolver::Lanes4:
+      return "lanes4";
+    case BoxSolver::Lanes8:
+      return "lanes8";
+  }
+  return "?";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static BoxSimulation sim;
+  TreeSkeleton tree;
+  if (argc > 1) {
+    if (std::strcmp(argv[1], "reference") == 0)
+      sim.setSolver(BoxSolver::Reference);
+    else if (std::strcmp(argv[1], "lanes4") == 0)
+      sim.setSolver(BoxSolver::Lanes4);
+    else if (std::strcmp(argv[1], "lanes8") == 0)
+      sim.setSolver(BoxSolver::Lanes8);
+  }
+  buildShowBoxes(sim, tree);
+  dropShowTree(sim);
+
+  std::vector<double> times(kStretchSteps);
+  for (int i = 0; i < kStretchSteps; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    sim.integrate(kShowStep);
+    sim.step();
+    times[i] = milliseconds(std::chrono::steady_clock::now() - start);
+  }
+  double total = 0, worst = 0;
+  for (int i = 0; i < kStretchSteps; ++i) total += times[i];
+  for (int i = 0; i + kWindowSteps <= kStretchSteps; ++i) {
+    double window = 0;
+    for (int k = i; k < i + kWindowSteps; ++k) window += times[k];
+    worst = std::max(worst, window / kWindowSteps);
+  }
+  std::printf("solver: %s\n", solverName(sim.solver()));
+  std::printf("boxes: %d, steps timed: %d\n", sim.boxCount(), kStretchSteps);
+  std::printf("mean over the stretch: %.3f ms\n", total / kStretchSteps);
+  std::printf("ms per step: %.3f\n", worst);
+  return 0;
+}
