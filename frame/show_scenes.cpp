@@ -59,6 +59,7 @@ int initShowScenes() {
   textOverlayScene.flares = &flareScene2;
   textOverlayScene.logo = &logoScene;
   torusScene.flares = &flareScene1;
+  titleLogoScene.tori = TorusAnchors{torusState.model, torusState.angle, torusState.rad};
   for (Scene* scene : {s.logo, s.boxDrop, s.floor, s.textOverlay})
     if (scene) scene->active = scene->visible = 1;
   // Woken by the box drop when its boxes hand over to the tori.
