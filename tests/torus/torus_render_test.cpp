@@ -160,6 +160,16 @@ class TorusRenderTest : public GlTest {
     return n ? static_cast<float>(sum / n) : 0.0f;
   }
 
+  // The frame drawn again as it stands, into the main target (before the
+  // composition, so camera motion does not enter).
+  void redrawMain(CapturedImage* out) {
+    FrameRenderer& renderer = showFrameRenderer();
+    renderer.beginFrame();
+    renderer.drawFrame(h.now, TorusHarness::kStep);
+    renderer.endFrame();
+    captureTargetTexture(*mainTarget, out);
+  }
+
   LevelTable levels;
   TorusHarness h;
   CapturedImage image;
@@ -257,6 +267,60 @@ TEST_F(TorusRenderTest, SwellingWheelsThrowTheirSparksOutwards) {
     brighter += delta > 30;
   }
   EXPECT_GT(brighter, 2000);
+}
+
+// The tori with their shadow casting left out.
+class WithoutShadowPass : public Scene {
+ public:
+  explicit WithoutShadowPass(Scene* scene) : scene(scene) { visible = 1; }
+  int32_t init() override { return 0; }
+  int32_t update(double, double) override { return 0; }
+  int32_t render(RenderPass pass) override { return pass == PassShadow ? 0 : scene->render(pass); }
+  Scene* scene;
+};
+
+// Blocks shadow the blocks beside them and wheels the wheels next to them:
+// the shadow pass only ever darkens.
+TEST_F(TorusRenderTest, WheelsShadowThemselvesAndEachOther) {
+  fixedCamera = true;
+  drawAt(70.0, "torus_outside_70s.png");
+  CapturedImage shadowed, unshadowed;
+  redrawMain(&shadowed);
+  WithoutShadowPass proxy(&h.torus);
+  showScenes.torus = &proxy;
+  redrawMain(&unshadowed);
+  int darker = 0, lighter = 0;
+  for (size_t b = 0; b < shadowed.rgba.size(); b += 4) {
+    const int delta = shadowed.rgba[b] + shadowed.rgba[b + 1] + shadowed.rgba[b + 2] -
+                      (unshadowed.rgba[b] + unshadowed.rgba[b + 1] + unshadowed.rgba[b + 2]);
+    darker += delta < -30;
+    lighter += delta > 3;
+  }
+  EXPECT_GT(darker, 5000);
+  EXPECT_EQ(lighter, 0);
+}
+
+// Two updates less than a millisecond apart leave no usable frame step: the
+// trails must stay finite rather than divide by zero.
+TEST_F(TorusRenderTest, AFrameWithoutTimeStepLeavesFiniteVelocities) {
+  fixedCamera = true;
+  h.runTo(70.0);
+  h.torus.update(h.now, 0.0);
+  h.torus.update(h.now, 0.0);
+  ASSERT_EQ(torusState.previous.frameStep, 0.0f);
+  FrameRenderer& renderer = showFrameRenderer();
+  renderer.beginFrame();
+  renderer.drawFrame(h.now, 0.0);
+  renderer.endFrame();
+  captureTargetFloats(*velocityTarget, &velocity);
+  int covered = 0;
+  for (int y = 0; y < 450; ++y)
+    for (int x = 0; x < 800; ++x) {
+      if (storedDistance(x, y) <= 2.0f) continue;
+      ++covered;
+      ASSERT_TRUE(std::isfinite(speed(x, y))) << x << "," << y;
+    }
+  EXPECT_GT(covered, 10000);
 }
 
 // From a still camera, only the wheels' own motion leaves trails: at 70 s
