@@ -11,6 +11,7 @@
 #include "scenes/text_overlay/text_overlay_scene.h"
 #include "scenes/title_logo/title_logo_scene.h"
 #include "scenes/torus/torus_scene.h"
+#include "scenes/torus/torus_state.h"
 #include "show/invitation_lines.h"
 #include "show/show_script.h"
 
