@@ -216,16 +216,24 @@ TEST_F(TorusRenderTest, WheelsStandWhereTheCameraSeesThemAt70s) {
   // Near rims are lit well above the fog; far ones sink into it.
   EXPECT_GT(nearLight / nearCount, 72.0f + 40.0f);
   EXPECT_LT(farFog / farCount, 0.5f * nearFog / nearCount);
-  // Just past the last wheel the view along the axis is open.
-  int x, y;
-  float d;
-  ASSERT_TRUE(project(Vec4(-320, 170, 0, 1), &x, &y, &d));
-  EXPECT_EQ(storedDistance(x, y), 1.0f);
+  // The wheels are rings: no surface sits at a hole's centre, and through
+  // the holes the view down the row is open (the depth pass clears to 1).
+  int open = 0;
+  for (int i = 0; i < kTorusCount; ++i) {
+    int x, y;
+    float d;
+    if (!project(torusState.position[i], &x, &y, &d)) continue;
+    const float stored = storedDistance(x, y);
+    open += stored == 1.0f;
+    EXPECT_FALSE(std::fabs(stored - d) < 8.0f) << "hole of torus " << i;
+  }
+  EXPECT_GT(open, 0);
 }
 
 // Flares the boxes left on the wheels, registered as sparks: each wheel
-// throws its own off as its swell passes.
+// throws its own off as the pulse kicked at 60.2 s passes it.
 TEST_F(TorusRenderTest, SwellingWheelsThrowTheirSparksOutwards) {
+  h.levels = nullptr;  // only the kicked pulse swells them
   h.flares.active = 1;
   h.flares.size = 30;  // as the box drop has grown them by now
   h.runTo(59.5);
@@ -324,9 +332,10 @@ TEST_F(TorusRenderTest, AFrameWithoutTimeStepLeavesFiniteVelocities) {
 }
 
 // From a still camera, only the wheels' own motion leaves trails: at 70 s
-// they sway, at 81.5 s they rest (the beat spin has not been pushed, the
-// radius is back at rest).
+// they sway, at 81.5 s they rest (with the music silent, no beat pushes the
+// spin and the radius is back at rest).
 TEST_F(TorusRenderTest, OnlyMovingWheelsLeaveVelocity) {
+  h.levels = nullptr;
   fixedCamera = true;
   drawAt(70.0, "torus_outside_70s.png");
   const float swaying = meanTorusSpeed();
