@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/patch_layout.h"
+#include "sound/synth/patch_layout.h"
 #include "tools/blob_writer.h"
 #include "tools/song/chord_report.h"
 #include "tools/song/score_reader.h"
