@@ -5,6 +5,7 @@
 #include "content/camera_setup.h"
 #include "frame/show_hooks.h"
 #include "render/camera.h"
+#include "scenes/boxdrop/box_drop_scene.h"
 #include "scenes/flares/flare_scene.h"
 #include "scenes/floor/floor_scene.h"
 #include "scenes/logo/logo_scene.h"
@@ -17,7 +18,9 @@ ShowScenes showScenes;
 namespace {
 
 LogoScene logoScene;
+BoxDropScene boxDropScene;
 FloorScene floorScene;
+FlareScene flareScene1;  // additive: the light the boxes and tori carry
 FlareScene flareScene2;  // darkening: the specks of bursting letters
 TextOverlayScene textOverlayScene;
 
@@ -40,8 +43,11 @@ void updateScenes(std::initializer_list<Scene*> scenes, double t, double dt) {
 int initShowScenes() {
   ShowScenes& s = showScenes;
   s.logo = &logoScene;
+  s.boxDrop = &boxDropScene;
   s.floor = &floorScene;
+  s.flares1 = &flareScene1;
   s.flares2 = &flareScene2;
+  boxDropScene.logo = &logoScene;
   s.textOverlay = &textOverlayScene;
   for (Scene* scene : {s.logo, s.titleLogo, s.torus, s.boxDrop, s.floor, s.flares1, s.flares2})
     if (scene && scene->init() != 0) return 1;
@@ -50,10 +56,10 @@ int initShowScenes() {
 
   textOverlayScene.flares = &flareScene2;
   textOverlayScene.logo = &logoScene;
+  boxDropScene.flares = &flareScene1;
+  boxDropScene.floor = &floorScene;
   for (Scene* scene : {s.logo, s.boxDrop, s.floor, s.textOverlay})
     if (scene) scene->active = scene->visible = 1;
-  // Stays off until the box drop that splashes it is part of the show.
-  floorScene.active = floorScene.visible = 0;
   textDirectionFixed = false;
   return 0;
 }
@@ -64,6 +70,7 @@ void runShowScripts() {
   cast.eye = &eyeSwitcher;
   cast.aim = &aimSwitcher;
   cast.titleLogo = showScenes.titleLogo;
+  cast.boxes = &boxDropScene;
   runShowScript(cast);
 }
 void runShowFrameEvents(double t, double dt) {
