@@ -92,6 +92,16 @@ int scatterBoxesEvent(double, double, uintptr_t scene, uintptr_t, uintptr_t, uin
   sceneOf(scene)->scatterBoxes();
   return 0;
 }
+int spinToriEvent(double t, double step, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
+  return sceneOf(scene)->spinTori(t, step);
+}
+int gatherTorusEvent(double t, double, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
+  return sceneOf(scene)->gatherTorus(t);
+}
+int returnToTorusEvent(double, double, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
+  sceneOf(scene)->returnToTorus();
+  return 0;
+}
 int bindLetterEvent(double, double, uintptr_t binding, uintptr_t thresh, uintptr_t, uintptr_t) {
   reinterpret_cast<ValueBinding*>(binding)->addTarget(reinterpret_cast<float*>(thresh));
   return 0;
@@ -119,8 +129,30 @@ const SceneEvent kEvents[] = {
   {R - T0 - 1.5,      72,    100,  true,  floorSplashEvent,    6},
   {73.25,             90,    100,  true,  floorSplashEvent,    6},
   {T0 + 46,           0,     0,    false, scatterBoxesEvent,   0},
+  {T0 + 46,           78,    0,    true,  spinToriEvent,       0},
+  // the ten gathers come in here (gatherStarts)
+  {R + T0,            0,     0,    false, returnToTorusEvent,  0},
 };
 // clang-format on
+constexpr int kGatherEventsAt = 8;  // the ten gathers follow the spin
+
+// One gather per torus, 0.55 s apart, the starts summed in single precision.
+constexpr float kFirstGather = 51.42f;
+constexpr float kGatherSpacing = 0.55f;
+constexpr double kGatherEnd = 600;
+
+// --- the tori ---
+
+constexpr float kSpinWobble = 2.8f;  // radians per second of a torus' own wobble
+constexpr float kSpinSwing = 0.83f;  // of the wobble they share
+constexpr float kSpinSpread = 4.0f;  // speeds run from 2 to 10 radians per second
+constexpr float kSpinLeast = 2.0f;
+constexpr double kSpinSlowDown = 3;  // seconds before R over which the spin calms to 1
+constexpr double kFlareGrowth = 2;   // seconds before R over which the flares grow
+constexpr float kFlareSizeFrom = 10, kFlareSizeBy = 20;
+constexpr float kFlareBrightening = 0.1f;  // colour per second up to 1
+constexpr float kFlareFadeIn = 0.05f;      // alpha per second up to 0.1
+constexpr double kBurstTurn = 0.03;        // radians a burst box turns per step
 
 // Which binding each of the first words' letters follows, and from when.
 struct LetterBinding {
@@ -141,9 +173,16 @@ uintptr_t ptr(const void* p) {
 }  // namespace
 
 void BoxDropScene::registerEvents() {
-  for (const SceneEvent& e : kEvents)
+  int order = 0;
+  for (const SceneEvent& e : kEvents) {
+    if (order++ == kGatherEventsAt) {
+      float start = kFirstGather;
+      for (int k = 0; k < kTori; ++k, start += kGatherSpacing)
+        showTimeline.add(gatherTorusEvent, ptr(this), 0, 0, 0, 1, start, kGatherEnd, 0);
+    }
     showTimeline.add(e.handler, ptr(this), static_cast<uintptr_t>(e.argument), 0, 0,
                      e.continuous ? 1 : 0, e.start, e.end, e.rate);
+  }
   letters = logo ? logo->addLetterGroup(0) : nullptr;
   if (!letters) return;
   addLetters(0, kFirstWordsEnd);
@@ -209,4 +248,129 @@ void BoxDropScene::scatterBoxes() {
   simulation.releaseAll();
   simulation.shufflePool();
   if (flares) flares->active = flares->visible = 1;
+}
+
+// --- the tori ---
+
+Vec4 BoxDropScene::torusPoint(float a, float b) {
+  const double theta = kTwoPi * randomUnit();
+  const double phi = kTwoPi * randomUnit();
+  return Vec4(static_cast<float>(b * std::cos(phi)),
+              static_cast<float>((a + b) * std::cos(theta) + b * std::sin(phi)),
+              static_cast<float>((a + b) * std::sin(theta)), 0);
+}
+
+int BoxDropScene::gatherTorus(double t) {
+  Gathering& g = gathering;
+  if (g.start == 0) {
+    g.start = t;
+    g.gathered = 0;
+    g.perTorus = simulation.boxCount() / kTori;
+    return 0;
+  }
+  ToriView view;
+  if (tori) tori->queryTori(&view);
+  const int i = g.torus;
+  if (i >= view.count || !flares) return 1;
+  const int due = static_cast<int>((t - g.start) * kGatherRate) - g.gathered;
+  for (int n = 0; n < due && g.gathered < g.perTorus; ++n) {
+    const Vec4 v = torusPoint(view.radii[i], view.minorRadii[i]);
+    const Vec4& c = view.positions[i];
+    const int box = simulation.acquireBox(c.x + v.x, c.y + v.y, c.z + v.z, 0.0f);
+    // An empty pool cannot fill the torus any further: it counts as full.
+    if (box < 0) {
+      g.gathered = g.perTorus;
+      break;
+    }
+    const int f = flares->addFlare(simulation.boxCentre(box));
+    torusOffset[box] = v;
+    torusIndex[box] = i;
+    flareIndex[box] = f;
+    tori->addSpark(i, f);
+    ++g.gathered;
+  }
+  if (g.gathered < g.perTorus) return 0;
+  ++g.torus;
+  g.start = 0;
+  return 1;
+}
+
+int BoxDropScene::spinTori(double t, double dt) {
+  if (!active) return 1;
+  ToriView view;
+  if (tori) tori->queryTori(&view);
+  float c[kTori], s[kTori];
+  for (int i = 0; i < kTori; ++i) {
+    c[i] = std::cos(spinAngle[i]);
+    s[i] = std::sin(spinAngle[i]);
+    spinAngle[i] += spinSpeed[i] * static_cast<float>(dt);
+    spinSpeed[i] = std::fabs(std::sin(spinPhase[i] + kSpinWobble * static_cast<float>(t)) +
+                             std::sin(kSpinSwing * static_cast<float>(t))) *
+                       kSpinSpread +
+                   kSpinLeast;
+    if (t > R - kSpinSlowDown) {
+      const double k = std::fmax(0.0, (kSpinSlowDown - (t - (R - kSpinSlowDown))) / kSpinSlowDown);
+      spinSpeed[i] = static_cast<float>(spinSpeed[i] * k + 1);
+    }
+  }
+  for (int b = 0; b < simulation.boxCount(); ++b) {
+    if (!simulation.isHeld(b)) continue;
+    const int i = torusIndex[b];
+    if (i >= view.count) continue;
+    const Vec4& v = torusOffset[b];
+    const Vec4& p = view.positions[i];
+    simulation.holdBox(b, p.x + v.x, p.y + v.y * c[i] + v.z * s[i], p.z + v.z * c[i] - v.y * s[i],
+                       0.0f);
+    if (!flares) continue;
+    const int f = flareIndex[b];
+    flares->positions[f] = flares->previousPositions[f] = simulation.boxCentre(b);
+    Vec4& colour = flares->colors[f];
+    if (colour.x < 1) {
+      const float more = static_cast<float>(dt) * kFlareBrightening;
+      colour.x += more;
+      colour.y += more;
+      colour.z += more;
+    }
+  }
+  if (flares && t > R - kFlareGrowth) {
+    flares->size = kFlareSizeFrom + kFlareSizeBy * static_cast<float>(std::fmin(
+                                                       1.0, (t - (R - kFlareGrowth)) * 0.5));
+    for (int f = 0; f < flares->count; ++f)
+      if (flares->colors[f].w < 0.1f) flares->colors[f].w += static_cast<float>(dt) * kFlareFadeIn;
+  }
+  return 0;
+}
+
+void BoxDropScene::returnToTorus() {
+  simulation.releaseAll();
+  if (torusScene) torusScene->active = torusScene->visible = 1;
+  active = visible = 0;
+}
+
+void BoxDropScene::burstFromTorus(double) {
+  simulation.releaseAll();
+  ToriView view;
+  if (tori) tori->queryTori(&view);
+  const float cq = static_cast<float>(std::cos(kBurstTurn));
+  const float sq = static_cast<float>(std::sin(kBurstTurn));
+  const int perTorus = simulation.boxCount() / kTori;
+  for (int i = 0; i < view.count && i < kTori; ++i) {
+    const Vec4& c = view.positions[i];
+    for (int j = 0; j < perTorus; ++j) {
+      const int b = perTorus * i + j;
+      const Vec4 v = torusPoint(view.radii[i], view.minorRadii[i]);
+      const Vec4 p0(c.x + v.x, c.y + v.y, c.z + v.z, 0);
+      const Vec4 p1(c.x + v.x, c.y + (v.y * cq + v.z * sq), c.z + (v.z * cq - v.y * sq), 0);
+      const Vec4 old = simulation.boxCentre(b);
+      simulation.setBoxCentre(b, p1);
+      Vec4* pos = &simulation.positions()[kBoxCorners * b];
+      Vec4* prev = &simulation.previousPositions()[kBoxCorners * b];
+      for (int k = 0; k < kBoxCorners; ++k) {
+        prev[k] = Vec4(pos[k].x + (p0.x - old.x), pos[k].y + (p0.y - old.y),
+                       pos[k].z + (p0.z - old.z), pos[k].w + (p0.w - old.w));
+        pos[k] = Vec4(pos[k].x + (p1.x - old.x), pos[k].y + (p1.y - old.y),
+                      pos[k].z + (p1.z - old.z), pos[k].w + (p1.w - old.w));
+      }
+    }
+  }
 }

@@ -26,7 +26,10 @@ const Material kBoxMaterial{Vec4(1, 1, 1, 1), Vec4(0.45f, 0.45f, 0.45f, 1), Vec4
 }  // namespace
 
 BoxDropScene::BoxDropScene()
-    : followerA(0, 0.01f, 0.8f, 0.25f, -0.05f, 0.85f),
+    : torusOffset(new Vec4[kBoxes]),
+      torusIndex(new int32_t[kBoxes]()),
+      flareIndex(new int32_t[kBoxes]()),
+      followerA(0, 0.01f, 0.8f, 0.25f, -0.05f, 0.85f),
       followerB(1, 0.01f, 0.3f, 0.04f, -0.04f, 0.92f),
       followerC(3, 0.01f, 0.25f, 0.1f, -0.1f, 0.75f),
       followerD(5, 0.01f, 0.35f, 0.08f, -0.1f, 0.25f),

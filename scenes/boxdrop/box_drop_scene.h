@@ -10,11 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/math.h"
 #include "content/value_tracks.h"
 #include "scenes/box_choreography.h"
 #include "scenes/boxdrop/box_physics.h"
+#include "scenes/boxdrop/box_tori.h"
 #include "scenes/boxdrop/box_tree.h"
 #include "scenes/scene.h"
 
@@ -30,6 +32,9 @@ class BoxDropScene : public Scene, public BoxChoreography {
   static constexpr float kMaxStep = 0.03f;
   static constexpr float kMinStep = 0.001f;
   static constexpr float kStepWithoutTime = 0.01f;
+  static constexpr int kTori = 10;
+  // Boxes per second pulled onto a torus while it gathers.
+  static constexpr double kGatherRate = 2000;
 
   BoxDropScene();
 
@@ -60,11 +65,26 @@ class BoxDropScene : public Scene, public BoxChoreography {
   void scatterBoxes();
   // Twenty disturbances around (x, z).
   void splashAt(float x, float z);
+  // Pulls the boxes due by now onto the torus being filled; 1 once it has
+  // its tenth of them.
+  int gatherTorus(double t);
+  // Turns each torus' boxes about the x axis and lets their flares follow
+  // and brighten; 1 once the scene is off.
+  int spinTori(double t, double dt);
+  // Frees the boxes and hands the picture to the tori.
+  void returnToTorus();
+  // The tori fly apart into boxes again: box 400 i + j appears on torus i,
+  // turning slightly about the x axis, and falls.
+  void burstFromTorus(double t);
+  // A random point on a thick ring of radius a + b in the y-z plane.
+  static Vec4 torusPoint(float a, float b);
 
   // Set by the main program: logo before init, the others after all inits.
   LogoScene* logo = nullptr;
   FlareScene* flares = nullptr;
   FloorScene* floor = nullptr;
+  BoxTori* tori = nullptr;
+  Scene* torusScene = nullptr;
 
   BoxSimulation simulation;
   TreeSkeleton tree;
@@ -73,6 +93,23 @@ class BoxDropScene : public Scene, public BoxChoreography {
   double currentStep = 0;   // simulated step of the last update
   double previousStep = 0;  // and of the one before (the velocity pass's)
   float splashAngle = 0;    // of the rotating splash pair
+
+  // Per box, once gathered: its place relative to its torus, the torus and
+  // the flare that follows it.
+  std::unique_ptr<Vec4[]> torusOffset;
+  std::unique_ptr<int32_t[]> torusIndex;
+  std::unique_ptr<int32_t[]> flareIndex;
+
+  float spinAngle[kTori] = {};
+  float spinSpeed[kTori] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5};  // radians per second
+  float spinPhase[kTori] = {5.2f, 1.4f, 4.2f, 4.4f, 9.0f, 1.2f, 6.7f, 0.7f, 5.0f, 3.0f};
+
+  struct Gathering {
+    double start = 0;  // 0 = the current torus has not started
+    int gathered = 0;  // boxes pulled onto it so far
+    int perTorus = 0;
+    int torus = 0;  // the one being filled
+  } gathering;
 
   // The letters' dissolve thresholds follow these channels.
   LevelFollower followerA, followerB, followerC, followerD;

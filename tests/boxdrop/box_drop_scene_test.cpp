@@ -4,6 +4,7 @@
 // the scatter and the floor splashes do what the show needs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -17,6 +18,34 @@
 #include "tests/render/gl_context.h"
 
 namespace {
+
+// Ten wheels in a row, each of ring radius 100 and tube radius 10.
+class TenTori : public BoxTori {
+ public:
+  TenTori() {
+    for (int i = 0; i < 10; ++i) {
+      positions[i] = Vec4(-900 + 200.0f * i, 300, 0, 0);
+      radii[i] = 100;
+      minorRadii[i] = 10;
+    }
+  }
+  void queryTori(ToriView* view) override {
+    view->count = 10;
+    view->positions = positions;
+    view->radii = radii;
+    view->minorRadii = minorRadii;
+  }
+  void addSpark(int32_t torus, int32_t) override { ++sparks[torus]; }
+
+  Vec4 positions[10];
+  float radii[10], minorRadii[10];
+  int sparks[10] = {};
+};
+
+float distanceBetween(const Vec4& a, const Vec4& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                   (a.z - b.z) * (a.z - b.z));
+}
 
 constexpr double T0 = kTimeOffset;
 const double R = static_cast<double>(static_cast<float>(kShowConstantR));
@@ -74,17 +103,27 @@ TEST_F(BoxDropSceneTest, EventsComeAtTheShowsTimes) {
     double start, end, period;
     bool continuous;
     uintptr_t argument;
-  } expected[] = {
+  };
+  // In the order they are added; the timeline keeps them sorted by start,
+  // equal starts in that order.
+  std::vector<Expected> expected = {
       {T0 + 25, 0, 0, false, 0},          // the second word
       {T0 + 45.5, 0, 0, false, 0},        // the drop
-      {T0 + 46, 0, 0, false, 0},          // the scatter
       {46, 46.8, 0.01, true, 3},          // drum splashes
       {52, 53, 0.01, true, 3},            //
       {R - T0 - 1.5, 72, 0.01, true, 6},  // rotating pairs
       {73.25, 90, 0.01, true, 6},         //
+      {T0 + 46, 0, 0, false, 0},          // the scatter
+      {T0 + 46, 78, 0, true, 0},          // the spin
   };
+  float gather = 51.42f;
+  for (int k = 0; k < 10; ++k, gather += 0.55f) expected.push_back({gather, 600, 0, true, 0});
+  expected.push_back({R + T0, 0, 0, false, 0});  // back to the tori
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const Expected& a, const Expected& b) { return a.start < b.start; });
+
   const std::vector<const TimelineEvent*> events = sceneEvents(scene);
-  ASSERT_EQ(events.size(), std::size(expected));
+  ASSERT_EQ(events.size(), expected.size());
   for (size_t i = 0; i < events.size(); ++i) {
     const Expected& x = expected[i];
     EXPECT_DOUBLE_EQ(events[i]->start, x.start) << i;
@@ -185,6 +224,70 @@ TEST_F(BoxDropSceneTest, DropAndScatterFreeEveryBox) {
   scene->scatterBoxes();
   EXPECT_EQ(scene->simulation.poolSize(), scene->boxCount());
   EXPECT_TRUE(flares.active && flares.visible);
+  scene->flares = nullptr;
+  scene->active = 0;
+}
+
+TEST_F(BoxDropSceneTest, EachGatherTakesATenthOfTheBoxesAndTheBurstBringsThemBack) {
+  // Runs on the scattered pool the previous test left.
+  ASSERT_EQ(scene->simulation.poolSize(), scene->boxCount());
+  TenTori tori;
+  FlareScene flares;
+  flares.init();
+  scene->tori = &tori;
+  scene->flares = &flares;
+  scene->active = 1;
+
+  EXPECT_EQ(scene->gatherTorus(51.42), 0);  // first frame: starts counting
+  EXPECT_EQ(scene->gatherTorus(51.52), 0);  // 0.1 s at 2000 per second
+  EXPECT_EQ(scene->gathering.gathered, 200);
+  EXPECT_EQ(scene->gatherTorus(55.0), 1) << "a long frame still takes only 400";
+  EXPECT_EQ(tori.sparks[0], 400);
+  EXPECT_EQ(flares.count, 400);
+  EXPECT_EQ(scene->simulation.poolSize(), scene->boxCount() - 400);
+  EXPECT_EQ(scene->gatherTorus(55.01), 0) << "the next torus counts from its own first frame";
+  EXPECT_EQ(scene->gathering.torus, 1);
+  EXPECT_EQ(scene->gathering.gathered, 0);
+  int held = 0;
+  for (int b = 0; b < scene->boxCount(); ++b) {
+    if (!scene->simulation.isHeld(b)) continue;
+    ++held;
+    EXPECT_EQ(scene->torusIndex[b], 0);
+    EXPECT_LE(distanceBetween(scene->simulation.boxTargets()[b], tori.positions[0]), 120.5f);
+  }
+  EXPECT_EQ(held, 400);
+
+  // The spin turns a gathered box's target about the torus' x axis.
+  scene->spinTori(56.0, 0.1);  // angles were 0: targets stay where they are
+  scene->spinTori(56.1, 0.1);
+  for (int b = 0; b < scene->boxCount(); ++b) {
+    if (!scene->simulation.isHeld(b)) continue;
+    const Vec4 t = scene->simulation.boxTargets()[b];
+    const Vec4& v = scene->torusOffset[b];
+    EXPECT_NEAR(t.x, tori.positions[0].x + v.x, 1e-3f);
+    EXPECT_NEAR(distanceBetween(t, tori.positions[0]), std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z),
+                1e-2f);
+    EXPECT_FALSE(t.y == tori.positions[0].y + v.y && t.z == tori.positions[0].z + v.z);
+    break;
+  }
+
+  // The burst: every box free, box 400 i + j around torus i, unchanged in
+  // shape, moving by a small turn.
+  const Vec4 edgeBefore(scene->simulation.positions()[1].x - scene->simulation.positions()[0].x, 0,
+                        0, 0);
+  scene->burstFromTorus(104.02);
+  EXPECT_EQ(scene->simulation.poolSize(), scene->boxCount());
+  for (int b = 0; b < scene->boxCount(); b += 97) {
+    ASSERT_FALSE(scene->simulation.isHeld(b));
+    EXPECT_LE(distanceBetween(scene->boxCentre(b), tori.positions[b / 400]), 120.5f) << b;
+    const Vec4& p = scene->simulation.positions()[kBoxCorners * b];
+    const Vec4& old = scene->simulation.previousPositions()[kBoxCorners * b];
+    EXPECT_LT(distanceBetween(p, old), 0.03f * 120.5f) << b;
+  }
+  EXPECT_NEAR(scene->simulation.positions()[1].x - scene->simulation.positions()[0].x, edgeBefore.x,
+              1e-4f);
+
+  scene->tori = nullptr;
   scene->flares = nullptr;
   scene->active = 0;
 }
