@@ -10,6 +10,9 @@
 #include "scenes/floor/floor_scene.h"
 #include "scenes/logo/logo_scene.h"
 #include "scenes/text_overlay/text_overlay_scene.h"
+#include "scenes/title_logo/title_logo_scene.h"
+#include "scenes/torus/torus_scene.h"
+#include "scenes/torus/torus_state.h"
 #include "show/invitation_lines.h"
 #include "show/show_script.h"
 
@@ -18,9 +21,12 @@ ShowScenes showScenes;
 namespace {
 
 LogoScene logoScene;
+TitleLogoScene titleLogoScene;  // switched on by the show script
+TorusScene torusScene;
 BoxDropScene boxDropScene;
+TorusSceneTori toriForBoxes(torusScene);
+FlareScene flareScene1;  // additive: the lights of the boxes and the tori
 FloorScene floorScene;
-FlareScene flareScene1;  // additive: the light the boxes and tori carry
 FlareScene flareScene2;  // darkening: the specks of bursting letters
 TextOverlayScene textOverlayScene;
 
@@ -43,10 +49,13 @@ void updateScenes(std::initializer_list<Scene*> scenes, double t, double dt) {
 int initShowScenes() {
   ShowScenes& s = showScenes;
   s.logo = &logoScene;
+  s.titleLogo = &titleLogoScene;
+  s.torus = &torusScene;
   s.boxDrop = &boxDropScene;
-  s.floor = &floorScene;
   s.flares1 = &flareScene1;
+  s.floor = &floorScene;
   s.flares2 = &flareScene2;
+  torusScene.setBoxScene(&boxDropScene);
   boxDropScene.logo = &logoScene;
   s.textOverlay = &textOverlayScene;
   for (Scene* scene : {s.logo, s.titleLogo, s.torus, s.boxDrop, s.floor, s.flares1, s.flares2})
@@ -56,10 +65,16 @@ int initShowScenes() {
 
   textOverlayScene.flares = &flareScene2;
   textOverlayScene.logo = &logoScene;
+  boxDropScene.tori = &toriForBoxes;
+  boxDropScene.torusScene = &torusScene;
   boxDropScene.flares = &flareScene1;
   boxDropScene.floor = &floorScene;
+  torusScene.flares = &flareScene1;
+  titleLogoScene.tori = TorusAnchors{torusState.model, torusState.angle, torusState.rad};
   for (Scene* scene : {s.logo, s.boxDrop, s.floor, s.textOverlay})
     if (scene) scene->active = scene->visible = 1;
+  // Woken by the box drop when its boxes hand over to the tori.
+  torusScene.active = torusScene.visible = 0;
   textDirectionFixed = false;
   return 0;
 }
@@ -71,6 +86,8 @@ void runShowScripts() {
   cast.aim = &aimSwitcher;
   cast.titleLogo = showScenes.titleLogo;
   cast.boxes = &boxDropScene;
+  cast.logo = &logoScene;
+  cast.textOverlay = &textOverlayScene;
   runShowScript(cast);
 }
 void runShowFrameEvents(double t, double dt) {

@@ -106,6 +106,10 @@ void setVelocityResolution(float width, float height) {
   velocityHeight = height;
 }
 
+Vec2 velocityResolution() {
+  return Vec2(velocityWidth, velocityHeight);
+}
+
 void useToVelocityProgram(double dt, const Mat4& previousModelview) {
   gl.UseProgram(toVelocityProgram);
   const float step = dt < 0.001 ? 1.0f : static_cast<float>(dt);

@@ -53,6 +53,8 @@ int32_t buildToVelocityProgram();
 
 // The target size the velocity programs scale their output by, in pixels.
 void setVelocityResolution(float width, float height);
+// What setVelocityResolution stored (u = width, v = height).
+Vec2 velocityResolution();
 // dt below 1 ms is uploaded as 1 s: a frame without a time step must not
 // divide by zero in the shader (its motion is zero anyway).
 void useToVelocityProgram(double dt, const Mat4& previousModelview);

@@ -8,6 +8,8 @@
 #include "content/frame_state.h"
 #include "content/random.h"
 #include "render/camera.h"
+#include "scenes/logo/logo_scene.h"
+#include "scenes/text_overlay/text_overlay_scene.h"
 
 ShowScriptState showScriptState;
 
@@ -124,6 +126,17 @@ int dropNextBox(double, double, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
 
 int startTitleLogo(double, double, uintptr_t titleLogo, uintptr_t, uintptr_t, uintptr_t) {
   if (Scene* scene = reinterpret_cast<Scene*>(titleLogo)) scene->active = scene->visible = 1;
+  // From the title on, letters are white-lit with thin outlines, the lines'
+  // letters wider and flatter, and they stay longer.
+  if (cast.logo) {
+    const Vec4 white(1, 1, 1, 1);
+    cast.logo->material = Material{white, white, white, 32.0f};
+    cast.logo->outlineWidth = 1.0f;
+  }
+  if (cast.textOverlay) {
+    cast.textOverlay->vanishDelay = 7.0f;
+    cast.textOverlay->letterSize = Vec4(40, 25, 20, 0);
+  }
   // The tree is rebuilt beside the title row at 130 s.
   if (cast.boxes) cast.boxes->translateTree(Vec4(90, 0, 0, 0));
   return 0;

@@ -13,6 +13,8 @@
 #include "scenes/scene.h"
 
 class CameraSwitcher;
+class LogoScene;
+class TextOverlayScene;
 
 // The parts of the show the script drives. Absent members leave their
 // handlers without effect.
@@ -22,6 +24,9 @@ struct ShowCast {
   CameraSwitcher* aim = nullptr;
   BoxChoreography* boxes = nullptr;
   Scene* titleLogo = nullptr;
+  // Their look changes with the title part.
+  LogoScene* logo = nullptr;
+  TextOverlayScene* textOverlay = nullptr;
 };
 
 constexpr int32_t kDropTableSize = 256;

@@ -25,7 +25,7 @@ class FloorScene;
 class LogoScene;
 struct LetterGroup;
 
-class BoxDropScene : public Scene, public BoxChoreography {
+class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver {
  public:
   static constexpr int kBoxes = BoxSimulation::kCapacity;
   // Longest and shortest simulated step, seconds; frames outside get these.
@@ -75,7 +75,7 @@ class BoxDropScene : public Scene, public BoxChoreography {
   void returnToTorus();
   // The tori fly apart into boxes again: box 400 i + j appears on torus i,
   // turning slightly about the x axis, and falls.
-  void burstFromTorus(double t);
+  void burstFromTorus(double t) override;
   // A random point on a thick ring of radius a + b in the y-z plane.
   static Vec4 torusPoint(float a, float b);
 

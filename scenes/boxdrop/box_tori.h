@@ -1,11 +1,12 @@
 // The tori as the box drop sees them: where the ten wheels are, and where a
-// gathered box's flare is registered as a spark. The torus scene's side of
-// it is wired by the main program.
+// gathered box's flare is registered as a spark. The show's come from the
+// torus scene; tests give their own.
 #pragma once
 
 #include <cstdint>
 
 #include "base/math.h"
+#include "scenes/torus/torus_scene.h"
 
 struct ToriView {
   int32_t count = 0;
@@ -22,4 +23,16 @@ class BoxTori {
 
  protected:
   ~BoxTori() = default;
+};
+
+class TorusSceneTori : public BoxTori {
+ public:
+  explicit TorusSceneTori(TorusScene& torus) : torus_(torus) {}
+  void queryTori(ToriView* view) override {
+    torus_.queryTori(&view->count, &view->positions, &view->radii, &view->minorRadii);
+  }
+  void addSpark(int32_t torus, int32_t flare) override { torus_.addSpark(torus, flare); }
+
+ private:
+  TorusScene& torus_;
 };

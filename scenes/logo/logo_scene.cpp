@@ -9,17 +9,14 @@
 
 #include <algorithm>
 
-#include "render/outline_font.h"
-#include "render/show_textures.h"
 #include "render/camera.h"
 #include "render/gl_entry_points.h"
+#include "render/outline_font.h"
 #include "render/pass_programs.h"
+#include "scenes/logo/letter_drawing.h"
 
 namespace {
 
-// Our glyph lists wind their outward faces counter-clockwise.
-constexpr GLenum kGlyphFrontFace = GL_CCW;
-constexpr int kNoiseUnit = 2;
 constexpr float kOutlineColour[4] = {0.0f, 0.0f, 0.0f, 0.3f};
 // Outlines show where the letter is about to burn: ahead of the solid's holes.
 constexpr float kOutlineThreshLead = 0.5f;
@@ -101,15 +98,12 @@ void LogoScene::drawColour() const {
   gl.UseProgram(letterProgram_);
   setShadowUniforms(letter_.shadow);
   setFogUniforms(letter_.fog);
-  gl.Uniform1i(letter_.texNoise, kNoiseUnit);
-  bindShadowMap(Mat4());
-  gl.ActiveTexture(GL_TEXTURE0 + kNoiseUnit);
-  glEnable(GL_TEXTURE_3D);
-  glBindTexture(GL_TEXTURE_3D, noiseVolumeTexture);
+  gl.Uniform1i(letter_.texNoise, kLetterNoiseUnit);
+  bindLetterTextures();
   drawLetters(Drawing::Solid, GL_BACK);
 
   gl.UseProgram(fontOutlineProgram);
-  gl.Uniform1i(fontOutlineUniforms.texNoise, kNoiseUnit);
+  gl.Uniform1i(fontOutlineUniforms.texNoise, kLetterNoiseUnit);
   gl.Uniform4fv(fontOutlineUniforms.color, 1, kOutlineColour);
   setFogUniforms(fontOutlineFogUniforms);
   glLineWidth(outlineWidth);
@@ -118,18 +112,12 @@ void LogoScene::drawColour() const {
   drawLetters(Drawing::Outline, GL_BACK);
   glDisable(GL_POLYGON_OFFSET_LINE);
   glLineWidth(1.0f);
-
-  gl.ActiveTexture(GL_TEXTURE0 + kNoiseUnit);
-  glDisable(GL_TEXTURE_3D);
-  resetShadowUnit();
-  gl.ActiveTexture(GL_TEXTURE0);
+  unbindLetterTextures();
 }
 
 void LogoScene::drawLetters(Drawing drawing, uint32_t culledFace) const {
   const OutlineFont& font = drawing == Drawing::Outline ? arialLines : arialPolygons;
-  glFrontFace(kGlyphFrontFace);
-  glCullFace(culledFace);
-  glMatrixMode(GL_MODELVIEW);
+  beginGlyphRun(culledFace);
   for (PtrListNode* node = groups.head; node; node = node->next) {
     const auto* g = static_cast<const LetterGroup*>(node->data);
     if (g->key != 0) continue;
@@ -153,12 +141,8 @@ void LogoScene::drawLetters(Drawing drawing, uint32_t culledFace) const {
           uploadScale(fontOutlineUniforms.scale, g->sizes[i]);
           break;
       }
-      glPushMatrix();
-      glMultMatrixf(m.data());
-      drawGlyph(font, g->characters[i]);
-      glPopMatrix();
+      drawGlyphAt(font, m, g->characters[i]);
     }
   }
-  glFrontFace(GL_CCW);
-  glCullFace(GL_BACK);
+  endGlyphRun();
 }

@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "base/ptr_list.h"
 #include "render/lighting.h"
 #include "render/shader_program.h"
 #include "render/spot_light.h"
 #include "scenes/logo/letter_group.h"
 #include "scenes/scene.h"
-#include "base/ptr_list.h"
 
 class LogoScene : public Scene {
  public:

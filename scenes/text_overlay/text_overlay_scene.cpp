@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/outline_font.h"
 #include "content/random.h"
 #include "render/camera.h"
 #include "render/gl_entry_points.h"
+#include "render/outline_font.h"
 #include "scenes/flares/flare_scene.h"
 #include "scenes/logo/logo_scene.h"
 #include "scenes/text_overlay/ribbon.h"
@@ -30,7 +30,7 @@ constexpr float kSpeckSize = 10.0f;
 
 constexpr float kRibbonLineWidth = 2.0f;
 
-void setPathsTimes(CameraPath& path) {
+void normalizePathTimes(CameraPath& path) {
   for (ValueSource* c : {path.x, path.y, path.z}) {
     auto* track = dynamic_cast<TrackValue*>(c);
     if (track && track->track) track->track->normalizeTimes();
@@ -62,7 +62,7 @@ bool TextOverlayScene::addTextOnPath(const char* text, CameraPath* path, float s
                                      double end) {
   created_.push_back(std::make_unique<TextItem>());
   TextItem& item = *created_.back();
-  setPathsTimes(*path);
+  normalizePathTimes(*path);
   item.path = path;
   item.offsetPath = path->cloneShifted(0, 0, 0, 0);
   item.start = start;

@@ -229,8 +229,8 @@ TEST_F(BoxDropSceneTest, DropAndScatterFreeEveryBox) {
 }
 
 TEST_F(BoxDropSceneTest, EachGatherTakesATenthOfTheBoxesAndTheBurstBringsThemBack) {
-  // Runs on the scattered pool the previous test left.
-  ASSERT_EQ(scene->simulation.poolSize(), scene->boxCount());
+  scene->simulation.releaseAll();
+  scene->simulation.shufflePool();
   TenTori tori;
   FlareScene flares;
   flares.init();

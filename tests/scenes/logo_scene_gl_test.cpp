@@ -14,8 +14,8 @@
 
 namespace {
 
-const Vec4 kEye(-50, 80, 300, 1);
-const Vec4 kAim(-20, 15, 0, 1);
+const Vec4 kEye(-50, 60, 300, 1);
+const Vec4 kAim(-20, -5, 0, 1);
 const Vec4 kSize(40, 40, 40, 0);
 const char kWord[] = "BURN";
 constexpr int kWords = 4;
@@ -31,7 +31,7 @@ void writeWord(LetterGroup* g, const char* word, float x0) {
     Mat4 m;
     // addLetter lowers the letter by 0.4 of its height: its baseline then
     // stands on the ground.
-    m.setTranslation(x, 0.4f * kSize.y, 0);
+    m.setTranslation(x, kSceneFloorHeight + 0.4f * kSize.y, 0);
     g->addLetter(static_cast<uint8_t>(*c), m, kSize);
     x += arialPolygons.metrics[static_cast<unsigned char>(*c)].cellIncX * kSize.x;
   }
@@ -56,8 +56,9 @@ class LogoSceneFrames : public SceneGlTest {
   // Window rectangle around word i, from its baseline to its cap height.
   void wordBox(int i, int* x0, int* y0, int* x1, int* y1) {
     const float width = 2.9f * kSize.x;
-    ASSERT_TRUE(windowPixelOf(Vec4(kWordX[i], 0.72f * kSize.y, 0, 1), x0, y0));
-    ASSERT_TRUE(windowPixelOf(Vec4(kWordX[i] + width, 0, 0, 1), x1, y1));
+    const float base = kSceneFloorHeight;
+    ASSERT_TRUE(windowPixelOf(Vec4(kWordX[i], base + 0.72f * kSize.y, 0, 1), x0, y0));
+    ASSERT_TRUE(windowPixelOf(Vec4(kWordX[i] + width, base, 0, 1), x1, y1));
   }
 
   LogoScene logo;

@@ -21,8 +21,8 @@
 
 namespace {
 
-// A ground plane at y = 0, split into cells so that the per-vertex fog
-// follows the distance.
+// A ground plane at the floor's height, split into cells so that the
+// per-vertex fog follows the distance.
 class Ground : public Scene {
  public:
   int32_t init() override { return buildColoredProgram() | buildEarlyZProgram(); }
@@ -60,8 +60,8 @@ class Ground : public Scene {
       for (int j = 0; j <= kCells; ++j) {
         const float z = -kHalf + j * kCell;
         // Counter-clockwise seen from above.
-        glVertex3f(x0 + kCell, 0, z);
-        glVertex3f(x0, 0, z);
+        glVertex3f(x0 + kCell, kSceneFloorHeight, z);
+        glVertex3f(x0, kSceneFloorHeight, z);
       }
       glEnd();
     }
@@ -93,12 +93,12 @@ void SceneGlTest::TearDown() {
 }
 
 void renderSceneFrame(const Vec4& eye, const Vec4& aim, double t, CapturedImage* image,
-                      bool postProcess) {
+                      bool postProcess, float fade) {
   showScenes.floor = &ground;
   stubCameraEye = eye;
   stubCameraAim = aim;
   displayConfig.postProcess = postProcess ? 1 : 0;
-  fadeLevel = 0.0f;
+  fadeLevel = fade;
   FrameRenderer& renderer = showFrameRenderer();
   renderer.beginFrame();
   renderer.drawFrame(t, 0.016);

@@ -12,6 +12,9 @@
 #include "render/frame_capture.h"
 #include "tests/render/gl_context.h"
 
+// The show's floor lies this low; the scene tests' ground too.
+constexpr float kSceneFloorHeight = -20.0f;
+
 // Idempotent: targets, occlusion samples, light, fonts and the noise volume.
 bool openSceneGl();
 
@@ -19,8 +22,9 @@ bool openSceneGl();
 // the test set it, the ground in the floor's slot) and reads the window back.
 // Without post-processing the window shows the shaders' colours unblurred
 // and without bloom.
+// `fade` is the black overlay's opacity.
 void renderSceneFrame(const Vec4& eye, const Vec4& aim, double t, CapturedImage* image,
-                      bool postProcess = true);
+                      bool postProcess = true, float fade = 0.0f);
 // Writes the image to name in $VANTOBEL_TEST_PNG_DIR (or the working directory).
 void writeScenePng(const CapturedImage& image, const char* name);
 

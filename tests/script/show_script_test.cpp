@@ -11,6 +11,8 @@
 #include "content/frame_state.h"
 #include "content/random.h"
 #include "render/camera.h"
+#include "scenes/logo/logo_scene.h"
+#include "scenes/text_overlay/text_overlay_scene.h"
 
 namespace {
 
@@ -50,6 +52,8 @@ class ShowScriptTest : public ::testing::Test {
     cast.aim = &aim;
     cast.boxes = &boxes;
     cast.titleLogo = &titleLogo;
+    cast.logo = &logo;
+    cast.textOverlay = &overlay;
     runShowScript(cast);
   }
 
@@ -74,6 +78,8 @@ class ShowScriptTest : public ::testing::Test {
   CameraSwitcher eye, aim;
   StandInBoxes boxes;
   TitleScene titleLogo;
+  LogoScene logo;
+  TextOverlayScene overlay;
   ShowCast cast;
   int64_t frame = 0;
 };
@@ -187,8 +193,23 @@ TEST_F(ShowScriptTest, DropsFarBoxesTenTimesASecondAndCutsTheCamera) {
 }
 
 TEST_F(ShowScriptTest, TitlePartMovesTheTreeAndBoxesReturnAtTheirRate) {
+  runTo(87.9, [](double) {});
+  EXPECT_EQ(overlay.vanishDelay, 4.0f);
+  EXPECT_EQ(logo.outlineWidth, 2.0f);
   runTo(88.0, [](double) {});
   EXPECT_EQ(titleLogo.active, 1);
+  // Letters from here on: white-lit, thin outlines; lines stay longer with
+  // wider, flatter letters.
+  EXPECT_EQ(logo.material.diffuse.x, 1.0f);
+  EXPECT_EQ(logo.material.specular.y, 1.0f);
+  EXPECT_EQ(logo.material.ambient.z, 1.0f);
+  EXPECT_EQ(logo.material.shininess, 32.0f);
+  EXPECT_EQ(logo.outlineWidth, 1.0f);
+  EXPECT_EQ(overlay.vanishDelay, 7.0f);
+  EXPECT_EQ(overlay.letterSize.x, 40.0f);
+  EXPECT_EQ(overlay.letterSize.y, 25.0f);
+  EXPECT_EQ(overlay.letterSize.z, 20.0f);
+  EXPECT_EQ(overlay.letterSize.w, 0.0f);
   EXPECT_EQ(titleLogo.visible, 1);
   EXPECT_FLOAT_EQ(boxes.treeOffset.x, 90.0f);
   EXPECT_FLOAT_EQ(displayConfig.fieldOfView, 70.0f);
