@@ -5,6 +5,8 @@
 // scenes and the script, and last the song's start right before the clock.
 #include "frame/show_entry.h"
 
+#include <cstdio>
+
 #include "base/resource_archive.h"
 #include "content/frame_state.h"
 #include "data/embedded.h"
@@ -42,10 +44,13 @@ int startGraphics(ShowMode mode) {
   seedShowRandom();
   mountSizedArchive(pathArchive.bytes, pathArchive.size);
   mountTextArchive(shaderArchive.bytes, shaderArchive.size);
-  // The result is not looked at: without a context the entry-point check fails.
+  // Without a context the entry-point check below fails and says what the
+  // show needs; the line before it says why there is none.
   const bool live = mode == ShowMode::Live;
-  createGlWindow("Vantobel", displayConfig.windowWidth, displayConfig.windowHeight,
-                 live && displayConfig.fullscreen != 0, live);
+  if (!createGlWindow("Vantobel", displayConfig.windowWidth, displayConfig.windowHeight,
+                      live && displayConfig.fullscreen != 0, live)) {
+    std::fprintf(stderr, "vantobel: cannot open the window: %s\n", glWindowError());
+  }
   if (!loadGlEntryPoints()) {
     showErrorBox("ERROR", kGlSupportMessage);
     return 1;

@@ -3,6 +3,7 @@
 // slots are sampled every frame, and at the end the thread is stopped before
 // the song is closed (the thread renders from the player until it ends).
 #include <cmath>
+#include <cstdio>
 
 #include "content/frame_state.h"
 #include "data/embedded.h"
@@ -10,7 +11,7 @@
 #include "platform/timer.h"
 #include "sound/output/pcm_convert.h"
 #include "sound/output/sound_output.h"
-#include "sound/song_player.h"
+#include "sound/player/song_player.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ void startShowSound(bool offline) {
   songPlayer.setSeedSource(offline ? nullptr : cycleCounterSeed, nullptr);
   songPlayer.open(songData.bytes, songData.size, SoundOutput::kSampleRate);
   // Without a device the show runs silent: nothing renders, the levels stay 0.
-  if (!offline) SoundOutput::start(renderSongPlayer, &songPlayer);
+  if (!offline && !SoundOutput::start(renderSongPlayer, &songPlayer)) {
+    std::fprintf(stderr, "vantobel: no sound device (%s); the show runs silent\n",
+                 SoundOutput::startError());
+  }
 }
 
 void renderShowSound(int16_t* pcm, int frames) {
