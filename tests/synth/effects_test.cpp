@@ -125,7 +125,9 @@ TEST(ModDelay, GlobalDelayBlocksMatchTheSampleLoop) {
       }
       EXPECT_EQ(blocks.writePos, plain.writePos);
       EXPECT_EQ(blocks.phase, plain.phase);
-      EXPECT_TRUE(std::equal(lines[0], lines[0] + 2 * 32768, lines[2]));
+      for (int side = 0; side < 2; ++side) {
+        EXPECT_TRUE(std::equal(lines[side], lines[side] + 32768, lines[2 + side])) << side;
+      }
     }
   }
 }
