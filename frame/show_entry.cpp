@@ -11,6 +11,7 @@
 #include "content/frame_state.h"
 #include "data/embedded.h"
 #include "frame/show_hooks.h"
+#include "frame/show_seek.h"
 #include "platform/events.h"
 #include "platform/gl_window.h"
 #include "platform/lifecycle.h"
@@ -62,6 +63,7 @@ int startGraphics(ShowMode mode) {
 }  // namespace
 
 int startShow(ShowMode mode) {
+  setMessageBoxesShown(mode == ShowMode::Live);
   if (startGraphics(mode) != 0) return 1;
   startShowSound(mode == ShowMode::Offline);
   if (setupShowContent() != 0) return 1;
@@ -88,13 +90,17 @@ FrameHost& platformFrameHost() {
   return host;
 }
 
-int runShow(FrameHost& host) {
+int runShow(FrameHost& host, const ShowOptions& options) {
+  if (options.window) displayConfig.fullscreen = 0;
   if (startShow(ShowMode::Live) != 0) {
     endShow();
     return 1;
   }
   ShowClock clock;
-  beginShow(clock, host.timerSeconds());
+  if (options.start > 0.0)
+    beginShowAt(host, clock, options.start);
+  else
+    beginShow(clock, host.timerSeconds());
   runFrameLoop(host, showFrameRenderer(), clock, runShowFrameEvents);
   endShow();
   return 0;

@@ -7,11 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 
-// Under a test harness nobody is there to close a box: the text on standard
-// error is all there is.
+namespace {
+bool boxesShown = true;
+}
+
+void setMessageBoxesShown(bool shown) {
+  boxesShown = shown;
+}
+
+// Tool runs switch boxes off; under a test harness nobody is there to close
+// one either. The text on standard error is then all there is.
 static bool boxesSkipped() {
   const char* skip = std::getenv("VANTOBEL_NO_MESSAGE_BOXES");
-  return skip && *skip;
+  return !boxesShown || (skip && *skip);
 }
 
 void showErrorBox(const char* caption, const char* text) {
@@ -36,7 +44,7 @@ bool askYesNo(const char* caption, const char* text) {
     return injected == 1;
   }
   if (boxesSkipped()) {
-    std::fprintf(stderr, "%s: answered no (VANTOBEL_NO_MESSAGE_BOXES)\n", caption);
+    std::fprintf(stderr, "%s: answered no (no message boxes)\n", caption);
     return false;
   }
   const SDL_MessageBoxButtonData buttons[] = {

@@ -4,6 +4,10 @@
 // and a question is answered No, so nothing ever waits for a person.
 #pragma once
 
+// Off for tool runs (the offline capture): the texts go to standard error
+// only and nothing waits for a click. On by default.
+void setMessageBoxesShown(bool shown);
+
 // "ERROR"-style box: stop icon, OK button, no owner.
 void showErrorBox(const char* caption, const char* text);
 

@@ -23,7 +23,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool glslang-tools sox python3
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-  clang libclang-rt-14-dev
+  qemu-user clang libclang-rt-14-dev
 )
 
 missing=()

@@ -12,7 +12,7 @@
 
 #include "data/embedded.h"
 #include "platform/audio_device.h"
-#include "sound/song_player.h"
+#include "sound/player/song_player.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/song_layout.h"
-#include "sound/song_sequencer.h"
+#include "sound/player/song_layout.h"
+#include "sound/player/song_sequencer.h"
 #include "tools/song/score_reader.h"
 #include "tools/song/song_writer.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "data/embedded.h"
-#include "sound/patch_layout.h"
-#include "sound/song_player.h"
+#include "sound/player/song_player.h"
+#include "sound/synth/patch_layout.h"
 #include "tests/player/song_bytes.h"
 
 namespace {

@@ -124,6 +124,48 @@ TEST(ShowProcess, RefusedModeAnsweredYesRunsInAnOrdinaryWindow) {
   EXPECT_EQ(show.wait(10), 0) << show.stderrText();
 }
 
+// --window never tries full screen, so a screen that would refuse the mode
+// asks nothing.
+TEST(ShowProcess, WindowOptionOpensTheOrdinaryWindowWithoutAsking) {
+  PrivateXServer x("1024x768x24");
+  ASSERT_FALSE(x.name().empty());
+  ChildProcess show;
+  ASSERT_TRUE(show.start(
+      kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "VANTOBEL_ASSUME_ANSWER=no"},
+      {"--window"}));
+  ASSERT_FALSE(waitForWindow(x.name(), "Vantobel").empty()) << show.stderrText();
+  sleepSeconds(1.0);
+  ASSERT_TRUE(show.running()) << show.stderrText();
+  EXPECT_TRUE(
+      runCommand("DISPLAY=" + x.name() + " xwininfo -name Vantobel | grep -q 'Width: 800'"));
+  EXPECT_EQ(show.stderrText().find(kRefusedMode), std::string::npos) << show.stderrText();
+  show.signal(SIGTERM);
+  EXPECT_EQ(show.wait(10), 0) << show.stderrText();
+}
+
+// Begun 5 s before its end, the show runs through what came before without
+// drawing and then ends by itself on time.
+TEST(ShowProcess, StartOptionBeginsLateAndEndsOnTime) {
+  PrivateXServer x(kShowScreen);
+  ASSERT_FALSE(x.name().empty());
+  ChildProcess show;
+  auto begin = std::chrono::steady_clock::now();
+  ASSERT_TRUE(show.start(kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"},
+                         {"--start", "151", "--window"}));
+  const int code = show.wait(60);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_EQ(code, 0) << show.stderrText();
+  EXPECT_GT(seconds, 5.0) << "the last 5 s are shown in real time";
+  EXPECT_LT(seconds, 50.0);
+}
+
+TEST(ShowProcess, BadOptionsAreRefusedWithTheUsage) {
+  ChildProcess show;
+  ASSERT_TRUE(show.start(kShow, {"-DISPLAY"}, {"--start", "-3"}));
+  EXPECT_EQ(show.wait(10), 2);
+  EXPECT_NE(show.stderrText().find("usage: vantobel"), std::string::npos) << show.stderrText();
+}
+
 TEST(ShowProcessLong, EndsByItselfAfterTheShow) {
   PrivateXServer x(kShowScreen);
   auto begin = std::chrono::steady_clock::now();

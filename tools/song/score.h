@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/patch_layout.h"
+#include "sound/synth/patch_layout.h"
 
 namespace score {
 
