@@ -41,8 +41,9 @@ void reportTimes(const CaptureTimes& t, double wall) {
   const double total = t.sound + t.advance + t.draw + t.write;
   if (total <= 0) return;
   std::fprintf(stderr,
-               "vantobel-capture: %u frames run, %u drawn, %u written in %.1f s; "
-               "passes %.0f%%, show updates %.0f%%, soundtrack %.0f%%, writing %.0f%%\n",
+               "vantobel-capture: %u frames run, %u drawn, %u written in %.1f s; drawn frames "
+               "(passes, updates, read-back) %.0f%%, frames run without drawing %.0f%%, "
+               "soundtrack %.0f%%, writing %.0f%%\n",
                t.framesRun, t.framesDrawn, t.framesWritten, wall, 100 * t.draw / total,
                100 * t.advance / total, 100 * t.sound / total, 100 * t.write / total);
 }

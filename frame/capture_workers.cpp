@@ -134,7 +134,7 @@ class WorkerPool {
   Message* front(size_t w, std::string* error);
   void pop(size_t w);
   // Reads from every worker whose queue has room.
-  bool pollAll(std::string* error) { return pollOnce(kNoWorker, error); }
+  bool pollAll(std::string* error) { return pollOnce(kNoWorker, -1, error); }
   // Reaps every worker; false when one failed.
   bool waitAll(std::string* error);
   void stopAll();
@@ -144,7 +144,7 @@ class WorkerPool {
 
  private:
   bool readFrom(Worker& w, std::string* error);
-  bool pollOnce(size_t needed, std::string* error);
+  bool pollOnce(size_t needed, int timeoutMs, std::string* error);
 
   uint32_t queueCap_;
   std::vector<Worker> workers_;
@@ -244,7 +244,7 @@ bool WorkerPool::readFrom(Worker& w, std::string* error) {
   }
 }
 
-bool WorkerPool::pollOnce(size_t needed, std::string* error) {
+bool WorkerPool::pollOnce(size_t needed, int timeoutMs, std::string* error) {
   std::vector<pollfd> fds;
   std::vector<size_t> which;
   for (size_t i = 0; i < workers_.size(); ++i) {
@@ -254,7 +254,7 @@ bool WorkerPool::pollOnce(size_t needed, std::string* error) {
     which.push_back(i);
   }
   if (fds.empty()) return true;
-  if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
+  if (poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) {
     *error = std::string("waiting for the workers failed: ") + std::strerror(errno);
     return false;
   }
@@ -265,9 +265,12 @@ bool WorkerPool::pollOnce(size_t needed, std::string* error) {
 
 Message* WorkerPool::front(size_t w, std::string* error) {
   Worker& worker = workers_[w];
+  // A look at every pipe first, so that no worker waits on a full pipe
+  // while the parent works through another one's queue.
+  if (!pollOnce(w, 0, error)) return nullptr;
   while (worker.queue.empty()) {
     if (worker.closed) return nullptr;
-    if (!pollOnce(w, error)) return nullptr;
+    if (!pollOnce(w, -1, error)) return nullptr;
   }
   return worker.queue.front().get();
 }
@@ -409,8 +412,9 @@ int captureWithWorkers(int argc, char** argv, const CaptureOptions& o, const Cap
   }
   progress.finish();
   std::fprintf(stderr,
-               "vantobel-capture: %d workers; their time: passes %.1f s, show updates %.1f s, "
-               "soundtrack %.1f s, sending %.1f s; the parent's writing %.1f s\n",
+               "vantobel-capture: %d workers; their time: drawn frames (passes, updates, "
+               "read-back) %.1f s, frames run without drawing %.1f s, soundtrack %.1f s, "
+               "sending %.1f s; the parent's writing %.1f s\n",
                o.jobs, times.draw, times.advance, times.sound, times.write, parentWrite);
   return 0;
 }

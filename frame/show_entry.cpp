@@ -5,10 +5,13 @@
 // scenes and the script, and last the song's start right before the clock.
 #include "frame/show_entry.h"
 
+#include <cstdio>
+
 #include "base/resource_archive.h"
 #include "content/frame_state.h"
 #include "data/embedded.h"
 #include "frame/show_hooks.h"
+#include "frame/show_seek.h"
 #include "platform/events.h"
 #include "platform/gl_window.h"
 #include "platform/lifecycle.h"
@@ -41,10 +44,13 @@ int startGraphics(ShowMode mode) {
   seedShowRandom();
   mountSizedArchive(pathArchive.bytes, pathArchive.size);
   mountTextArchive(shaderArchive.bytes, shaderArchive.size);
-  // The result is not looked at: without a context the entry-point check fails.
+  // Without a context the entry-point check below fails and says what the
+  // show needs; the line before it says why there is none.
   const bool live = mode == ShowMode::Live;
-  createGlWindow("Vantobel", displayConfig.windowWidth, displayConfig.windowHeight,
-                 live && displayConfig.fullscreen != 0, live);
+  if (!createGlWindow("Vantobel", displayConfig.windowWidth, displayConfig.windowHeight,
+                      live && displayConfig.fullscreen != 0, live)) {
+    std::fprintf(stderr, "vantobel: cannot open the window: %s\n", glWindowError());
+  }
   if (!loadGlEntryPoints()) {
     showErrorBox("ERROR", kGlSupportMessage);
     return 1;
@@ -57,6 +63,7 @@ int startGraphics(ShowMode mode) {
 }  // namespace
 
 int startShow(ShowMode mode) {
+  setMessageBoxesShown(mode == ShowMode::Live);
   if (startGraphics(mode) != 0) return 1;
   startShowSound(mode == ShowMode::Offline);
   if (setupShowContent() != 0) return 1;
@@ -83,13 +90,17 @@ FrameHost& platformFrameHost() {
   return host;
 }
 
-int runShow(FrameHost& host) {
+int runShow(FrameHost& host, const ShowOptions& options) {
+  if (options.window) displayConfig.fullscreen = 0;
   if (startShow(ShowMode::Live) != 0) {
     endShow();
     return 1;
   }
   ShowClock clock;
-  beginShow(clock, host.timerSeconds());
+  if (options.start > 0.0)
+    beginShowAt(host, clock, options.start);
+  else
+    beginShow(clock, host.timerSeconds());
   runFrameLoop(host, showFrameRenderer(), clock, runShowFrameEvents);
   endShow();
   return 0;

@@ -7,6 +7,7 @@
 
 #include "frame/frame_loop.h"
 #include "frame/show_clock.h"
+#include "frame/show_options.h"
 
 enum class ShowMode : uint8_t {
   Live,     // the window as configured, the sound thread, the cycle-counter seed
@@ -14,7 +15,7 @@ enum class ShowMode : uint8_t {
 };
 
 // Returns the process exit code: 0 after a normal end, 1 when start-up failed.
-int runShow(FrameHost& host);
+int runShow(FrameHost& host, const ShowOptions& options = ShowOptions());
 
 // The host of the shipped program: platform timer, event pump and swap.
 FrameHost& platformFrameHost();

@@ -15,6 +15,13 @@ int createShowTargets();
 void setupShowShading();
 // The renderer of the show's frame passes.
 FrameRenderer& showFrameRenderer();
+// The drawing between the frame's begin and end in its three steps, for
+// measurements (the renderer's drawFrame runs them in this order): every
+// pass into the targets; the levels and the scene updates; the resolve,
+// composition and fade onto the window.
+void renderShowPasses(double t, double dt);
+void advanceShowScenes(double t, double dt);
+void composeShowFrame();
 // Everything a drawn frame changes apart from the pictures (the scene
 // camera, the levels and the scene updates), with no pass run: to advance
 // the show to a later moment without drawing the frames on the way.
@@ -28,8 +35,14 @@ void destroyShowTargets();
 void startShowSound(bool offline);
 // Starts the song from its beginning under the output's lock.
 void playShowSound();
-// Offline only: the next `frames` stereo pairs of the song, as the show's
-// output converts them.
+// Starts it at a show time, through the player's seek.
+void playShowSoundAt(double seconds);
+// Around the run-through to a late start: renderShowSound and the levels
+// then come from a player of their own that plays the song from its start.
+void beginShowSoundSeek();
+void endShowSoundSeek();
+// Offline (or while seeking): the next `frames` stereo pairs of the song,
+// as the show's output converts them.
 void renderShowSound(int16_t* pcm, int frames);
 // Copies the 32 level slots into channelLevelLeft / channelLevelRight.
 void sampleShowLevels();

@@ -136,15 +136,7 @@ class ShowRenderer : public FrameRenderer {
   }
 
   void drawFrame(double t, double dt) override {
-    windowView();
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    shadowPass();
-    sceneCamera(t, dt);
-    velocityPasses();
-    mainPasses();
+    renderShowPasses(t, dt);
     advanceScenes(t, dt);
     composeOntoWindow();
   }
@@ -195,6 +187,26 @@ void setupShowShading() {
 void destroyShowTargets() {
   freeTarget(&mainTarget);
   freeTarget(&velocityTarget);
+}
+
+void renderShowPasses(double t, double dt) {
+  windowView();
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  shadowPass();
+  sceneCamera(t, dt);
+  velocityPasses();
+  mainPasses();
+}
+
+void advanceShowScenes(double t, double dt) {
+  advanceScenes(t, dt);
+}
+
+void composeShowFrame() {
+  composeOntoWindow();
 }
 
 void advanceShowFrame(double t, double dt) {

@@ -11,6 +11,7 @@
 #include "scenes/text_overlay/text_overlay_scene.h"
 #include "scenes/title_logo/title_logo_scene.h"
 #include "scenes/torus/torus_scene.h"
+#include "scenes/torus/torus_state.h"
 #include "show/invitation_lines.h"
 #include "show/show_script.h"
 
@@ -59,6 +60,7 @@ int initShowScenes() {
   textOverlayScene.flares = &flareScene2;
   textOverlayScene.logo = &logoScene;
   torusScene.flares = &flareScene1;
+  titleLogoScene.tori = TorusAnchors{torusState.model, torusState.angle, torusState.rad};
   for (Scene* scene : {s.logo, s.boxDrop, s.floor, s.textOverlay})
     if (scene) scene->active = scene->visible = 1;
   // Woken by the box drop when its boxes hand over to the tori.

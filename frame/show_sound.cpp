@@ -2,6 +2,9 @@
 // early in start-up, the song is started right before the clock, the level
 // slots are sampled every frame, and at the end the thread is stopped before
 // the song is closed (the thread renders from the player until it ends).
+#include <cmath>
+#include <cstdio>
+
 #include "content/frame_state.h"
 #include "data/embedded.h"
 #include "frame/show_hooks.h"
@@ -14,6 +17,14 @@ namespace {
 
 // Static: the player carries the synth's whole memory.
 SongPlayer songPlayer;
+// While the live show runs through to a late start: a second player renders
+// the song from its beginning for the levels, as a capture would, while the
+// output thread keeps the show's own player to itself.
+SongPlayer* seekPlayer = nullptr;
+
+SongPlayer& levelSource() {
+  return seekPlayer ? *seekPlayer : songPlayer;
+}
 
 uint32_t cycleCounterSeed(void*) {
   return static_cast<uint32_t>(platformCycleCounter());
@@ -26,7 +37,10 @@ void startShowSound(bool offline) {
   songPlayer.setSeedSource(offline ? nullptr : cycleCounterSeed, nullptr);
   songPlayer.open(songData.bytes, songData.size, SoundOutput::kSampleRate);
   // Without a device the show runs silent: nothing renders, the levels stay 0.
-  if (!offline) SoundOutput::start(renderSongPlayer, &songPlayer);
+  if (!offline && !SoundOutput::start(renderSongPlayer, &songPlayer)) {
+    std::fprintf(stderr, "vantobel: no sound device (%s); the show runs silent\n",
+                 SoundOutput::startError());
+  }
 }
 
 void renderShowSound(int16_t* pcm, int frames) {
@@ -35,22 +49,38 @@ void renderShowSound(int16_t* pcm, int frames) {
   float mix[2 * kPiece];
   for (int done = 0; done < frames;) {
     const int n = frames - done < kPiece ? frames - done : kPiece;
-    songPlayer.renderAudio(mix, n, false);
+    levelSource().renderAudio(mix, n, false);
     floatsToPcm16(mix, pcm + 2 * done, static_cast<uint32_t>(2 * n));
     done += n;
   }
 }
 
 void playShowSound() {
+  playShowSoundAt(0.0);
+}
+
+void playShowSoundAt(double seconds) {
   SoundOutput::lock();
-  songPlayer.play(0);
+  songPlayer.play(static_cast<uint32_t>(std::llround(seconds * songPlayer.timeBase)));
   SoundOutput::unlock();
+}
+
+void beginShowSoundSeek() {
+  seekPlayer = new SongPlayer;
+  seekPlayer->timeBase = songPlayer.timeBase;
+  seekPlayer->open(songData.bytes, songData.size, SoundOutput::kSampleRate);
+  seekPlayer->play(0);
+}
+
+void endShowSoundSeek() {
+  delete seekPlayer;
+  seekPlayer = nullptr;
 }
 
 void sampleShowLevels() {
   for (int slot = 0; slot < kLevelSlots; ++slot) {
     float left = 0.0f, right = 0.0f;
-    songPlayer.getChannelLevels(slot, &left, &right);
+    levelSource().getChannelLevels(slot, &left, &right);
     channelLevelLeft[slot] = left;
     channelLevelRight[slot] = right;
   }

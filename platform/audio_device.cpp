@@ -24,6 +24,15 @@ struct AudioRing {
 
 AudioRing ring;
 
+// Why the last open failed, in SDL's words.
+char lastError[256];
+
+bool failWithSdlError(const char* step) {
+  const char* sdl = SDL_GetError();
+  SDL_snprintf(lastError, sizeof lastError, "%s: %s", step, sdl && *sdl ? sdl : "no reason given");
+  return false;
+}
+
 constexpr int kDeviceBlockFrames = 1024;  // SDL's own buffer: about 23 ms
 
 void SDLCALL pullFromRing(void*, Uint8* stream, int length) {
@@ -44,8 +53,12 @@ void SDLCALL pullFromRing(void*, Uint8* stream, int length) {
 }  // namespace
 
 bool openAudioRing(uint32_t sampleRate) {
-  if (ring.device != 0) return false;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  lastError[0] = 0;
+  if (ring.device != 0) {
+    SDL_strlcpy(lastError, "the device is already open", sizeof lastError);
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return failWithSdlError("no audio");
   std::memset(ring.bytes, 0, sizeof ring.bytes);
   ring.playCursor.store(0, std::memory_order_relaxed);
   SDL_AudioSpec want;
@@ -60,11 +73,16 @@ bool openAudioRing(uint32_t sampleRate) {
   // always holds the format asked for.
   ring.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (ring.device == 0) {
+    failWithSdlError("no output");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   SDL_PauseAudioDevice(ring.device, 0);
   return true;
+}
+
+const char* audioRingError() {
+  return lastError;
 }
 
 uint32_t audioRingPlayCursor() {

@@ -29,6 +29,8 @@ struct AudioRegions {
 // of kAudioRingBytes, and starts playing it. False (nothing left open) when
 // there is no usable device.
 bool openAudioRing(uint32_t sampleRate);
+// Why the last openAudioRing failed ("" after a success).
+const char* audioRingError();
 // Byte offset in the ring of the next frame the device will take.
 uint32_t audioRingPlayCursor();
 // Locks `bytes` (at most the ring size) starting at `offset`.

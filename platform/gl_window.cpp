@@ -20,6 +20,30 @@ struct GlWindow {
 
 GlWindow state;
 
+// Why the last createGlWindow failed, kept past the teardown that follows a
+// failure (which may itself set SDL's error).
+char lastError[512];
+
+// The video driver is named: when X cannot be reached SDL quietly starts
+// another one, whose complaint alone would mislead.
+bool failWith(const char* reason) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver) {
+    SDL_snprintf(lastError, sizeof lastError, "%s (video driver %s)", reason, driver);
+  } else {
+    SDL_strlcpy(lastError, reason, sizeof lastError);
+  }
+  killGlWindow();
+  return false;
+}
+
+bool failWithSdlError(const char* step) {
+  char reason[sizeof lastError];
+  const char* sdl = SDL_GetError();
+  SDL_snprintf(reason, sizeof reason, "%s: %s", step, sdl && *sdl ? sdl : "no reason given");
+  return failWith(reason);
+}
+
 const char kRefusedQuestion[] =
     "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode "
     "Instead?";
@@ -63,31 +87,56 @@ void leaveFullscreenMode() {
 
 bool createContext() {
   state.glContext = SDL_GL_CreateContext(state.window);
-  if (!state.glContext) return false;
-  if (SDL_GL_MakeCurrent(state.window, state.glContext) != 0) return false;
+  if (!state.glContext) return failWithSdlError("no GL context");
+  if (SDL_GL_MakeCurrent(state.window, state.glContext) != 0) {
+    return failWithSdlError("the GL context cannot be made current");
+  }
   int depth = 0, stencil = 0, doubleBuffer = 0;
   SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
   SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
   SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffer);
-  return depth >= 24 && stencil >= 8 && doubleBuffer;
+  if (depth >= 24 && stencil >= 8 && doubleBuffer) return true;
+  char reason[sizeof lastError];
+  SDL_snprintf(reason, sizeof reason,
+               "the GL context has depth %d, stencil %d, double buffer %d (needs 24, 8, 1)", depth,
+               stencil, doubleBuffer);
+  return failWith(reason);
+}
+
+// An X server busy with other clients refuses a connection now and then (its
+// listen queue is short: the connect fails with EAGAIN or a reset), and SDL
+// then quietly starts a driver without windows. While a display is named and
+// no driver was asked for, X is given a second or so more.
+bool hasWindowSystem(const char* driver) {
+  return driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0);
+}
+
+bool startVideo() {
+  const char* display = SDL_getenv("DISPLAY");
+  const bool retry = display && *display && !SDL_getenv("SDL_VIDEODRIVER");
+  constexpr int kAttempts = 20;
+  for (int attempt = 1;; ++attempt) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!retry || attempt == kAttempts || hasWindowSystem(SDL_GetCurrentVideoDriver())) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Delay(20 + 5 * attempt);
+  }
 }
 
 }  // namespace
 
 bool createGlWindow(const char* caption, int width, int height, bool fullscreen, bool shown) {
   state.fullscreen = fullscreen;
+  lastError[0] = 0;
   if (!state.videoStarted) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!startVideo()) return failWithSdlError("no video");
     state.videoStarted = true;
   }
   requestContextAttributes();
   // The window starts hidden at (0, 0) so a refused mode never flashes a frame.
   state.window =
       SDL_CreateWindow(caption, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!state.window) {
-    killGlWindow();
-    return false;
-  }
+  if (!state.window) return failWithSdlError("no window");
   if (state.fullscreen) {
     SDL_ShowWindow(state.window);
     if (enterFullscreenMode(width, height)) {
@@ -96,18 +145,14 @@ bool createGlWindow(const char* caption, int width, int height, bool fullscreen,
       leaveFullscreenMode();
       SDL_HideWindow(state.window);
       if (!askYesNo("Tessik GL", kRefusedQuestion)) {
-        killGlWindow();
-        return false;
+        return failWith("the full-screen mode was refused and windowed mode declined");
       }
       state.fullscreen = false;
       SDL_SetWindowSize(state.window, width, height);
       SDL_SetWindowPosition(state.window, 0, 0);
     }
   }
-  if (!createContext()) {
-    killGlWindow();
-    return false;
-  }
+  if (!createContext()) return false;
   if (shown) {
     SDL_ShowWindow(state.window);
     SDL_RaiseWindow(state.window);
@@ -125,6 +170,10 @@ void killGlWindow() {
   state.window = nullptr;
   if (state.videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   state.videoStarted = false;
+}
+
+const char* glWindowError() {
+  return lastError;
 }
 
 void swapGlWindow() {

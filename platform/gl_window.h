@@ -8,6 +8,9 @@
 // A window that is not `shown` stays hidden: for renders that only read
 // off-screen targets.
 bool createGlWindow(const char* caption, int width, int height, bool fullscreen, bool shown = true);
+// Why the last createGlWindow failed ("" after a success), SDL's own words
+// included.
+const char* glWindowError();
 // Releases whatever createGlWindow made; safe to call at any point, twice too.
 void killGlWindow();
 void swapGlWindow();

@@ -1,6 +1,12 @@
 // Modal message boxes. Every box's text also goes to standard error, so a
-// headless or scripted start never fails silently.
+// headless or scripted start never fails silently. With the environment
+// variable VANTOBEL_NO_MESSAGE_BOXES set (as the tests do), no box is shown
+// and a question is answered No, so nothing ever waits for a person.
 #pragma once
+
+// Off for tool runs (the offline capture): the texts go to standard error
+// only and nothing waits for a click. On by default.
+void setMessageBoxesShown(bool shown);
 
 // "ERROR"-style box: stop icon, OK button, no owner.
 void showErrorBox(const char* caption, const char* text);

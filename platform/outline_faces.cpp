@@ -155,6 +155,22 @@ OutlineFace* openOutlineFace(const char* name) {
   return openFaces().back().get();
 }
 
+OutlineFace* openMemoryOutlineFace(const unsigned char* data, size_t size) {
+  if (!data || size == 0 || !freetype()) return nullptr;
+  auto face = std::make_unique<OutlineFace>();
+  if (FT_New_Memory_Face(freetype(), data, static_cast<FT_Long>(size), 0, &face->face) != 0) {
+    return nullptr;
+  }
+  face->family = face->face->family_name ? face->face->family_name : "";
+  return face.release();
+}
+
+void closeOutlineFace(OutlineFace* face) {
+  if (!face) return;
+  FT_Done_Face(face->face);
+  delete face;
+}
+
 const char* outlineFaceFamily(const OutlineFace* face) {
   return face ? face->family.c_str() : "";
 }

@@ -38,6 +38,11 @@ struct OutlineFace;
 // on standard error. Null only when no face at all can be opened. Faces live
 // until the process ends.
 OutlineFace* openOutlineFace(const char* name);
+// A face read straight from font bytes (which must outlive it), owned by the
+// caller and never found by name; null when the bytes are not a font. For
+// checks of the outline path on arbitrary fonts.
+OutlineFace* openMemoryOutlineFace(const unsigned char* data, size_t size);
+void closeOutlineFace(OutlineFace* face);
 // The family name of the font file behind the face (e.g. "Liberation Sans").
 const char* outlineFaceFamily(const OutlineFace* face);
 // Whether the face maps `code` (a code of the ANSI code page) to a glyph.

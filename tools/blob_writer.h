@@ -7,7 +7,9 @@
 // matches its declaration.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,8 @@ inline bool writeFileAtomically(const std::string& path, const void* data, size_
   bool ok = f && std::fwrite(data, 1, size, f) == size;
   if (f && std::fclose(f) != 0) ok = false;
   if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-  std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  std::fprintf(stderr, "%s: cannot write %s: %s\n", program_invocation_short_name, path.c_str(),
+               std::strerror(errno));
   std::remove(tmp.c_str());
   return false;
 }
@@ -43,14 +46,19 @@ inline bool writeBlobSource(const std::string& path, const std::string& symbol,
 inline bool readWholeFile(const std::string& path, std::vector<unsigned char>& out) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", program_invocation_short_name, path.c_str(),
+                 std::strerror(errno));
     return false;
   }
   unsigned char buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
   bool ok = !std::ferror(f);
+  const int readError = errno;
   std::fclose(f);
-  if (!ok) std::fprintf(stderr, "error reading %s\n", path.c_str());
+  if (!ok) {
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", program_invocation_short_name, path.c_str(),
+                 std::strerror(readError));
+  }
   return ok;
 }

@@ -21,6 +21,7 @@ struct OutputState {
   RingStream stream;
   PlatformRing device;
   bool deviceOpen = false;
+  bool threadFailed = false;  // the last start failed at the thread, not the device
   PlatformThread* thread = nullptr;
   PlatformEvent wake;  // only stop signals it: otherwise a 21 ms sleep
   PlatformLock lock;
@@ -46,17 +47,25 @@ bool SoundOutput::start(RenderCallback callback, void* context) {
   state.exitRequested.store(false, std::memory_order_relaxed);
   state.stream.reset(callback, context);
   state.stream.volumeScale = 32768.0f;
+  state.threadFailed = false;
   state.deviceOpen = openAudioRing(kSampleRate);
   if (!state.deviceOpen || !state.wake.create() || !state.lock.create()) {
     stop();
     return false;
   }
   state.thread = startThread("vantobel-sound", streamLoop, nullptr, true);
+  state.threadFailed = !state.thread;
   if (!state.thread) {
     stop();
     return false;
   }
   return true;
+}
+
+const char* SoundOutput::startError() {
+  if (state.threadFailed) return "the sound thread could not start";
+  const char* device = audioRingError();
+  return *device ? device : "the sound output could not be prepared";
 }
 
 void SoundOutput::stop() {

@@ -23,6 +23,8 @@ class SoundOutput {
   // False, with nothing left open, when there is no usable device or no
   // thread; the caller then runs without sound.
   static bool start(RenderCallback callback, void* context);
+  // Why the last start failed, for the one line the show prints about it.
+  static const char* startError();
   // Ends the thread (waiting for it) and closes the device. Safe after a
   // failed start and when called twice.
   static void stop();

@@ -207,6 +207,10 @@ TEST_F(CaptureProcess, BadTimesAndNoDisplayAreSaidClearly) {
   const Result headless = run("env -u DISPLAY " + capture(out));
   EXPECT_EQ(headless.exitCode, 1);
   EXPECT_NE(headless.stderrText.find("no X display"), std::string::npos) << headless.stderrText;
+  // A display that does not answer: the show's own start-up message, and no
+  // box that would wait for a click.
+  const Result unreachable = run("DISPLAY=:9876 timeout 60 " + capture(out));
+  EXPECT_EQ(unreachable.exitCode, 1) << unreachable.stderrText;
   struct stat st;
   EXPECT_NE(stat((dir_ + "/never.mkv").c_str(), &st), 0);
 }

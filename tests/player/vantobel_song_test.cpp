@@ -11,23 +11,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/player/song_bytes.h"
+#include "tests/tool_commands.h"
+
 namespace {
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
-
-int exitCode(const std::string& command) {
-  int status = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using toolcmd::exitCode;
+using toolcmd::run;
 
 double statValue(const std::string& stats, const std::string& key) {
   size_t at = stats.find(key);
@@ -80,17 +70,61 @@ TEST(VantobelSong, BadArgumentsAndUnwritableFilesFailClearly) {
     int code;
     const char* message;
   };
-  for (const Case& c : {Case{"", 2, "no output file"}, Case{"-o", 2, "needs a file name"},
-                        Case{"-o x.wav --seconds -3", 2, "positive number"},
-                        Case{"-o x.wav --seconds abc", 2, "positive number"},
-                        Case{"-o x.wav --bogus", 2, "unknown option"},
-                        Case{"-o /nonexistent-dir/x.wav --seconds 1", 1, "cannot write"},
-                        Case{"/nonexistent-song.bin -o x.wav", 1, "cannot read"}}) {
+  for (const Case& c :
+       {Case{"", 2, "no output file"}, Case{"-o", 2, "needs a file name"},
+        Case{"-o x.wav --seconds -3", 2, "positive number"},
+        Case{"-o x.wav --seconds abc", 2, "positive number"},
+        Case{"-o x.wav --bogus", 2, "unknown option"},
+        Case{"-o x.wav --seconds 25000", 2, "larger than 4 GiB"},
+        Case{"-o /nonexistent-dir/x.wav --seconds 1", 1,
+             "vantobel-song: cannot write /nonexistent-dir/x.wav: No such file"},
+        Case{"-o . --seconds 1", 1, "vantobel-song: cannot write .: Is a directory"},
+        Case{"/nonexistent-song.bin -o x.wav", 1,
+             "vantobel-song: cannot read /nonexistent-song.bin: No such file"}}) {
     std::string out = run("cd " + testing::TempDir() + " && " + kTool + " " + c.args);
     EXPECT_EQ(exitCode("cd " + testing::TempDir() + " && " + kTool + " " + c.args), c.code)
         << c.args;
     EXPECT_NE(out.find(c.message), std::string::npos) << c.args << ": " << out;
   }
+  EXPECT_NE(exitCode("test -e " + testing::TempDir() + "x.wav.part"), 0) << "a side file was left";
+}
+
+// Outputs that are not regular files are written in place: a pipe gets a
+// WAV whose sizes were known up front, and a symbolic link still points at
+// its target, which now holds the WAV.
+TEST(VantobelSong, WritesToPipesAndThroughLinks) {
+  if (exitCode("soxi") == 127) GTEST_SKIP() << "soxi is not installed";
+  EXPECT_EQ(run(kTool + " -o /dev/stdout --seconds 1 2>/dev/null | soxi -s -"), "44100\n");
+  const std::string dir = testing::TempDir();
+  ASSERT_EQ(
+      exitCode("cd " + dir + " && rm -f t.wav l.wav && echo old > t.wav && ln -s t.wav l.wav"), 0);
+  ASSERT_EQ(exitCode("cd " + dir + " && " + kTool + " -o l.wav --seconds 0.5"), 0);
+  EXPECT_EQ(exitCode("test -L " + dir + "l.wav"), 0);
+  EXPECT_EQ(run("soxi -s " + dir + "t.wav"), "22050\n");
+  // However short the length asked for, a frame is rendered.
+  ASSERT_EQ(exitCode("cd " + dir + " && " + kTool + " -o t.wav --seconds 0.000001"), 0);
+  EXPECT_EQ(run("soxi -s " + dir + "t.wav"), "1\n");
+}
+
+// A damaged song whose last event lies a day away renders 20 minutes and
+// says so, rather than filling the disk.
+TEST(VantobelSong, ASongThatNeverEndsStopsAfterTwentyMinutes) {
+  SongBytes song;
+  song.header(100);
+  song.channel({{0, 60, 100}, {0xFFFFFF, 60, 0}});
+  for (int c = 1; c < 16; ++c) song.emptyChannel();
+  song.tail();
+  const std::string dir = testing::TempDir();
+  {
+    std::ofstream out(dir + "endless.bin", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(song.bytes.data()), std::streamsize(song.bytes.size()));
+  }
+  const std::string out = run(kTool + " " + dir + "endless.bin -o " + dir + "endless.wav");
+  EXPECT_NE(out.find("not ended after 20 minutes"), std::string::npos) << out;
+  if (exitCode("soxi") != 127) {
+    EXPECT_EQ(run("soxi -s " + dir + "endless.wav"), std::to_string(20 * 60 * 44100) + "\n");
+  }
+  std::remove((dir + "endless.wav").c_str());
 }
 
 }  // namespace

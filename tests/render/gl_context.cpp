@@ -1,6 +1,8 @@
 // Window, context, entry points and shader archive for the GL tests.
 #include "tests/render/gl_context.h"
 
+#include <cstdio>
+
 #include "base/resource_archive.h"
 #include "data/embedded.h"
 #include "frame/show_hooks.h"
@@ -14,7 +16,12 @@ bool openTestGlContext() {
   if (tried) return ok;
   tried = true;
   mountTextArchive(shaderArchive.bytes, shaderArchive.size);
-  ok = createGlWindow("Vantobel render tests", 800, 600, false) && loadGlEntryPoints();
+  // A failed test should say why.
+  if (!createGlWindow("Vantobel render tests", 800, 600, false)) {
+    std::fprintf(stderr, "cannot open the test window: %s\n", glWindowError());
+    return false;
+  }
+  ok = loadGlEntryPoints();
   return ok;
 }
 

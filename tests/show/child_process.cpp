@@ -12,7 +12,8 @@
 #include <sstream>
 #include <thread>
 
-bool ChildProcess::start(const std::string& program, const std::vector<std::string>& env) {
+bool ChildProcess::start(const std::string& program, const std::vector<std::string>& env,
+                         const std::vector<std::string>& args) {
   char path[] = "/tmp/vantobel-child-XXXXXX";
   int fd = mkstemp(path);
   if (fd < 0) return false;
@@ -32,7 +33,10 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(fd);

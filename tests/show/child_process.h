@@ -10,8 +10,9 @@ struct ChildProcess {
   int exitCode = -1;       // set when it was reaped
   std::string stderrPath;  // the child's standard error goes here
 
-  // env: "NAME=value" to set, "-NAME" to remove.
-  bool start(const std::string& program, const std::vector<std::string>& env);
+  // env: "NAME=value" to set, "-NAME" to remove; args follow the program name.
+  bool start(const std::string& program, const std::vector<std::string>& env,
+             const std::vector<std::string>& args = {});
   // Exit code, 128 + signal when killed, -1 on timeout (the child keeps running).
   int wait(double timeoutSeconds);
   bool running();

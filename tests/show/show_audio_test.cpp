@@ -46,7 +46,14 @@ TEST(ShowAudio, StreamedSoundMatchesTheOfflineRender) {
   ASSERT_TRUE(show.start(
       kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw}));
   ASSERT_FALSE(waitForWindow(x.name(), "Vantobel").empty()) << show.stderrText();
-  sleepSeconds(6.0);
+  // The music starts only when the content is made, which on a loaded
+  // machine takes seconds after the window: wait for four seconds of it
+  // (SDL's disk driver writes in real time) rather than for a fixed time.
+  for (int i = 0; i < 600 && show.running(); ++i) {
+    const std::vector<int16_t> sofar = readSamples(raw, 0);
+    if (sofar.size() / 2 > firstSoundingFrame(sofar) + 4 * 44100) break;
+    sleepSeconds(0.1);
+  }
   show.signal(SIGTERM);
   ASSERT_EQ(show.wait(10), 0) << show.stderrText();
   ASSERT_TRUE(runCommand(kSong + " -o " + wav + " --seconds 10 2>/dev/null"));

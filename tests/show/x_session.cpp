@@ -37,8 +37,18 @@ std::string waitForWindow(const std::string& disp, const std::string& title) {
   return "";
 }
 
+// An X server busy with other clients refuses a connection now and then,
+// so a one-shot X command gets a few tries.
+bool runXCommand(const std::string& command) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (runCommand(command)) return true;
+    sleepSeconds(0.1);
+  }
+  return false;
+}
+
 bool pressKey(const std::string& disp, const std::string& window, const std::string& key) {
-  return runCommand("DISPLAY=" + disp + " xdotool windowfocus " + window + " key " + key);
+  return runXCommand("DISPLAY=" + disp + " xdotool windowfocus " + window + " key " + key);
 }
 
 PrivateXServer::PrivateXServer(const std::string& screen) {

@@ -12,6 +12,9 @@ void sleepSeconds(double s);
 std::string findWindow(const std::string& display, const std::string& title);
 // Waits up to 20 s for the window to appear.
 std::string waitForWindow(const std::string& display, const std::string& title);
+// Runs an X client command, trying again when it fails (a busy server
+// refuses connections now and then); true once it exits 0.
+bool runXCommand(const std::string& command);
 // Focuses the window and types one key into it, as a user would.
 bool pressKey(const std::string& display, const std::string& window, const std::string& key);
 

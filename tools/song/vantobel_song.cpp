@@ -6,8 +6,11 @@
 // in its text form when the name ends in ".song"), through the same player
 // and the same 16-bit conversion as the show, to a 44.1 kHz stereo WAV.
 // Without --seconds it renders until the score ends and the sound has died
-// away. --levels writes the 17 level pairs (channels 0-15, master) once per
-// video frame at 60 fps, as the show samples them.
+// away, for at most 20 minutes (a damaged song may never end). --levels writes the 17 level pairs
+// (channels 0-15, master) once per video frame at 60 fps, as the show samples them.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,12 +34,13 @@ constexpr uint32_t kFramesPerVideoFrame = kSampleRate / 60;  // 735
 // latest after the longest tail allowed.
 constexpr uint32_t kSilentFramesToStop = kSampleRate;
 constexpr uint32_t kMaxTailFrames = 30 * kSampleRate;
+constexpr uint64_t kMaxOpenEndedFrames = 20 * 60 * kSampleRate;
 
 struct Options {
   std::string song;
   std::string output;
   std::string levels;
-  double seconds = -1.0;  // < 0: until the score ends plus its tail
+  uint64_t frames = 0;  // 0: until the score ends plus its tail
 };
 
 void usage() {
@@ -68,11 +72,20 @@ bool parseArgs(int argc, char** argv, Options* o) {
       const char* v = value("a number of seconds");
       if (!v) return false;
       char* end = nullptr;
-      o->seconds = std::strtod(v, &end);
-      if (*end != 0 || !(o->seconds > 0.0 && o->seconds <= 24 * 3600.0)) {
+      const double seconds = std::strtod(v, &end);
+      if (end == v || *end != 0 || !(seconds > 0.0)) {
         std::fprintf(stderr, "vantobel-song: --seconds wants a positive number, not \"%s\"\n", v);
         return false;
       }
+      const double maxFrames = double(WavWriter::maxFrames(2));
+      if (seconds * kSampleRate > maxFrames) {
+        std::fprintf(stderr,
+                     "vantobel-song: --seconds %s makes a WAV larger than 4 GiB (at most %.0f s)\n",
+                     v, std::floor(maxFrames / kSampleRate));
+        return false;
+      }
+      // However short, a length asked for is at least one frame.
+      o->frames = std::max<uint64_t>(1, uint64_t(seconds * kSampleRate + 0.5));
     } else if (a == "-h" || a == "--help") {
       return false;
     } else if (!a.empty() && a[0] == '-') {
@@ -108,7 +121,7 @@ bool loadSong(const std::string& path, std::vector<uint8_t>* bytes) {
   std::string error;
   if (!score::readScore(std::string(raw.begin(), raw.end()), path, &song, &error) ||
       !score::writeSongData(song, bytes, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "vantobel-song: %s\n", error.c_str());
     return false;
   }
   return true;
@@ -133,10 +146,9 @@ void writeLevelsRow(FILE* f, uint64_t frame, const SongPlayer& player) {
 }
 
 // Renders the song to the WAV (and one level row per video frame), for a
-// fixed length or, with seconds 0, until the score has ended and its tail
+// fixed length or, with fixedFrames 0, until the score has ended and its tail
 // has died away. Returns the frames written, kRenderFailed when writing failed.
-uint64_t renderSong(SongPlayer& player, double seconds, WavWriter* wav, FILE* levels) {
-  const uint64_t fixedFrames = seconds > 0 ? static_cast<uint64_t>(seconds * kSampleRate + 0.5) : 0;
+uint64_t renderSong(SongPlayer& player, uint64_t fixedFrames, WavWriter* wav, FILE* levels) {
   float mix[2 * kFramesPerVideoFrame];
   int16_t pcm[2 * kFramesPerVideoFrame];
   uint64_t done = 0, videoFrame = 0, endedAt = 0, silentRun = 0;
@@ -146,6 +158,10 @@ uint64_t renderSong(SongPlayer& player, double seconds, WavWriter* wav, FILE* le
     if (fixedFrames) {
       if (done >= fixedFrames) break;
       if (fixedFrames - done < n) n = static_cast<uint32_t>(fixedFrames - done);
+    } else if (done >= kMaxOpenEndedFrames) {
+      std::fprintf(stderr,
+                   "vantobel-song: the song has not ended after 20 minutes; stopped there\n");
+      break;
     } else if (player.state() != PlayState::Playing) {
       if (endedAt == 0) endedAt = done;
       if (silentRun >= kSilentFramesToStop || done - endedAt >= kMaxTailFrames) break;
@@ -192,30 +208,32 @@ int main(int argc, char** argv) {
     return 1;
   }
   WavWriter wav;
-  if (!wav.open(options.output, kSampleRate, 2)) {
-    std::fprintf(stderr, "vantobel-song: cannot write %s\n", options.output.c_str());
+  if (!wav.open(options.output, kSampleRate, 2, options.frames)) {
+    std::fprintf(stderr, "vantobel-song: %s\n", wav.error().c_str());
     return 1;
   }
   FILE* levels = nullptr;
   if (!options.levels.empty()) {
     levels = std::fopen(options.levels.c_str(), "w");
     if (!levels) {
-      std::fprintf(stderr, "vantobel-song: cannot write %s\n", options.levels.c_str());
+      std::fprintf(stderr, "vantobel-song: cannot write %s: %s\n", options.levels.c_str(),
+                   std::strerror(errno));
       return 1;
     }
     writeLevelsHeader(levels);
   }
 
   player->play(0);
-  const uint64_t done = renderSong(*player, options.seconds, &wav, levels);
+  const uint64_t done = renderSong(*player, options.frames, &wav, levels);
   if (done == kRenderFailed || !wav.close()) {
-    std::fprintf(stderr, "vantobel-song: writing %s failed\n", options.output.c_str());
+    std::fprintf(stderr, "vantobel-song: %s\n", wav.error().c_str());
     if (levels) std::fclose(levels);
     if (levels) std::remove(options.levels.c_str());
     return 1;
   }
   if (levels && std::fclose(levels) != 0) {
-    std::fprintf(stderr, "vantobel-song: writing %s failed\n", options.levels.c_str());
+    std::fprintf(stderr, "vantobel-song: cannot write %s: %s\n", options.levels.c_str(),
+                 std::strerror(errno));
     std::remove(options.levels.c_str());
     return 1;
   }

@@ -1,6 +1,14 @@
 // RIFF/WAVE writing, little-endian whatever the host.
 #include "tools/song/wav_writer.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace {
 
 void putU32(uint8_t* p, uint32_t v) {
@@ -13,10 +21,51 @@ void putU16(uint8_t* p, uint16_t v) {
 
 constexpr int kHeaderBytes = 44;
 
+// The side file a signal must not leave behind: a fixed buffer, because the
+// handler may only call async-signal-safe functions.
+char gPartPath[4096];
+volatile sig_atomic_t gPartPathSet = 0;
+
+void removePartAndDie(int sig) {
+  if (gPartPathSet) unlink(gPartPath);
+  std::signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void guardPartPath(const std::string& part) {
+  static bool installed = false;
+  gPartPathSet = 0;
+  if (part.empty() || part.size() >= sizeof gPartPath) return;
+  std::memcpy(gPartPath, part.c_str(), part.size() + 1);
+  gPartPathSet = 1;
+  if (installed) return;
+  installed = true;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, removePartAndDie);
+}
+
+// Only a regular file (not reached through a link) or a free name is
+// replaced by renaming; every other kind of target is written in place.
+bool replaceByRenaming(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode);
+}
+
+void sizeFields(uint64_t dataBytes, uint8_t riff[4], uint8_t data[4]) {
+  putU32(riff, static_cast<uint32_t>(dataBytes + kHeaderBytes - 8));
+  putU32(data, static_cast<uint32_t>(dataBytes));
+}
+
 }  // namespace
 
 WavWriter::~WavWriter() {
   discard();
+}
+
+bool WavWriter::fail(const char* what) {
+  error_ = std::string("cannot ") + what + " " + path_ + ": " + std::strerror(errno);
+  ok_ = false;
+  return false;
 }
 
 void WavWriter::discard() {
@@ -24,18 +73,28 @@ void WavWriter::discard() {
   file_ = nullptr;
   if (!partPath_.empty()) std::remove(partPath_.c_str());
   partPath_.clear();
+  guardPartPath("");
 }
 
-bool WavWriter::open(const std::string& path, uint32_t sampleRate, uint16_t channels) {
+bool WavWriter::open(const std::string& path, uint32_t sampleRate, uint16_t channels,
+                     uint64_t expectedFrames) {
   discard();
   path_ = path;
-  partPath_ = path + ".part";
+  error_.clear();
   dataBytes_ = 0;
-  file_ = std::fopen(partPath_.c_str(), "wb");
+  ok_ = true;
+  const uint64_t expectedBytes = expectedFrames * 2u * channels;
+  if (expectedBytes > kMaxDataBytes) {
+    error_ = "cannot write " + path + ": a WAV holds at most 4 GiB";
+    return ok_ = false;
+  }
+  partPath_ = replaceByRenaming(path) ? path + ".part" : "";
+  file_ = std::fopen(partPath_.empty() ? path.c_str() : partPath_.c_str(), "wb");
   if (!file_) {
     partPath_.clear();
-    return false;
+    return fail("write");
   }
+  guardPartPath(partPath_);
   uint8_t h[kHeaderBytes] = {'R', 'I', 'F', 'F', 0,   0,   0,  0, 'W', 'A',
                              'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0,   0};
   putU16(h + 20, 1);  // PCM
@@ -48,34 +107,50 @@ bool WavWriter::open(const std::string& path, uint32_t sampleRate, uint16_t chan
   h[37] = 'a';
   h[38] = 't';
   h[39] = 'a';
-  ok_ = std::fwrite(h, 1, sizeof h, file_) == sizeof h;
-  return ok_;
+  sizeFields(expectedFrames > 0 ? expectedBytes : kMaxDataBytes, h + 4, h + 40);
+  if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) return fail("write");
+  return true;
 }
 
 bool WavWriter::write(const int16_t* samples, uint32_t count) {
+  if (!file_ || !ok_) return false;
+  if (dataBytes_ + 2ull * count > kMaxDataBytes) {
+    error_ = "cannot write " + path_ + ": a WAV holds at most 4 GiB";
+    return ok_ = false;
+  }
   uint8_t buffer[4096];
-  while (count > 0 && ok_) {
+  while (count > 0) {
     uint32_t n = count < sizeof buffer / 2 ? count : sizeof buffer / 2;
     for (uint32_t i = 0; i < n; ++i) putU16(buffer + 2 * i, static_cast<uint16_t>(samples[i]));
-    ok_ = std::fwrite(buffer, 2, n, file_) == n;
+    if (std::fwrite(buffer, 2, n, file_) != n) return fail("write");
     samples += n;
     count -= n;
     dataBytes_ += 2 * n;
   }
-  return ok_;
+  return true;
 }
 
 bool WavWriter::close() {
   if (!file_) return false;
-  uint8_t size[4];
-  putU32(size, static_cast<uint32_t>(dataBytes_ + kHeaderBytes - 8));
-  ok_ = ok_ && std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(size, 1, 4, file_) == 4;
-  putU32(size, static_cast<uint32_t>(dataBytes_));
-  ok_ = ok_ && std::fseek(file_, 40, SEEK_SET) == 0 && std::fwrite(size, 1, 4, file_) == 4;
-  ok_ = (std::fclose(file_) == 0) && ok_;
+  if (ok_ && std::fflush(file_) != 0) fail("write");
+  // An output that cannot seek keeps the sizes written up front.
+  uint8_t riff[4], data[4];
+  sizeFields(dataBytes_, riff, data);
+  if (ok_ && std::fseek(file_, 4, SEEK_SET) == 0) {
+    const bool patched = std::fwrite(riff, 1, 4, file_) == 4 &&
+                         std::fseek(file_, 40, SEEK_SET) == 0 &&
+                         std::fwrite(data, 1, 4, file_) == 4;
+    if (!patched) fail("write");
+  }
+  if (std::fclose(file_) != 0 && ok_) fail("write");
   file_ = nullptr;
-  ok_ = ok_ && std::rename(partPath_.c_str(), path_.c_str()) == 0;
-  if (ok_) partPath_.clear();
+  if (ok_ && !partPath_.empty()) {
+    if (std::rename(partPath_.c_str(), path_.c_str()) != 0) {
+      fail("replace");
+    } else {
+      partPath_.clear();
+    }
+  }
   discard();
   return ok_;
 }

@@ -1,0 +1,19 @@
+// The show's command line, for people running it on a desktop or reviewing
+// one section. Without options the show runs as it always does: full
+// screen (or the windowed-mode question), from the start.
+//
+//   vantobel [--window] [--start T] [--help]
+#pragma once
+
+#include <string>
+
+struct ShowOptions {
+  bool window = false;  // the ordinary 800x600 window, no full-screen attempt
+  double start = 0.0;   // show seconds to begin at, 0 to 156
+  bool help = false;
+};
+
+// Fills `options`; false with a one-line reason in *error.
+bool parseShowOptions(int argc, const char* const* argv, ShowOptions* options, std::string* error);
+
+extern const char kShowUsage[];
