@@ -32,6 +32,11 @@ inline void sideSquareStep(const T& x, const T& leaving, T& sum, T& x2);
 // The level of a running square sum, relative to the threshold.
 template <typename T>
 inline void meanSquareLevel(const T& sum, const T& inverseThreshold, T& level);
+// The look-ahead line's output through the output gain and the gain.
+template <typename T>
+inline void compressorOutput(const T& delayed, const T& outputGain, const T& gain, T& y) {
+  y = delayed * outputGain * gain;
+}
 // The gain moving towards the ratio's target for `level`.
 template <typename T>
 inline void gainStep(const T& level, const T& ratio, const T& attack, const T& release, T& gain);

@@ -40,13 +40,20 @@ inline void delayRead(const F& a, const F& b, const F& weight, F& read) {
   read = a + (b - a) * weight;
 }
 
-// What a chorus plays for the input x (already with its ε) and its line's
-// read, and what goes back into the line.
+// What goes back into the line for the input x (already with its ε) and the
+// line's read.
+template <typename F>
+inline void delayFeedback(const F& x, const F& read, const F& feedback, F& back) {
+  back = x + read * feedback;
+}
+
+// What a chorus plays for the input x and its line's read, and what goes
+// back into the line.
 template <typename F>
 inline void chorusMix(const F& x, const F& read, const F& dry, const F& wet, const F& feedback,
                       F& out, F& back) {
   out = x * dry + read * wet;
-  back = x + read * feedback;
+  delayFeedback(x, read, feedback, back);
 }
 
 struct ModDelay {

@@ -118,9 +118,9 @@ struct CombInputs {
                      float* o = out + i;
                      const float* from = line + index;
                      if (minus) {
-                       for (int j = 0; j < count; ++j) o[j] = from[j] * g - in[j];
+                       for (int j = 0; j < count; ++j) combFeed<true>(from[j], g, in[j], o[j]);
                      } else {
-                       for (int j = 0; j < count; ++j) o[j] = from[j] * g + in[j];
+                       for (int j = 0; j < count; ++j) combFeed<false>(from[j], g, in[j], o[j]);
                      }
                    });
     }
@@ -209,7 +209,12 @@ void Reverb::renderScalar(const float* send, float* mix, int n) {
       for (int c = 0; c < kCombs; ++c) {
         int& index = side.combIndex[c];
         float* line = side.comb[c];
-        const float fed = (c & 1) ? line[index] * combGain[c] - x : line[index] * combGain[c] + x;
+        float fed;
+        if (c & 1) {
+          combFeed<true>(line[index], combGain[c], x, fed);
+        } else {
+          combFeed<false>(line[index], combGain[c], x, fed);
+        }
         combStep(fed, damping, side.combState[c]);
         line[index] = side.combState[c];
         sum += side.combState[c];

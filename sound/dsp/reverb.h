@@ -11,8 +11,15 @@
 
 namespace synth {
 
-// One sample of a damped comb's state towards its input fed; T is float or a
-// vector of floats, one comb per lane.
+// A comb's input: its line's delayed value through its gain, with the send
+// x added or (Minus, every other comb, so that the combs' DC does not pile
+// up) taken away. T is float or a vector of floats, one comb per lane.
+template <bool Minus, typename T>
+inline void combFeed(const T& delayed, const T& gain, const T& x, T& fed) {
+  fed = Minus ? T(delayed * gain - x) : T(delayed * gain + x);
+}
+
+// One sample of a damped comb's state towards its input fed.
 template <typename T>
 inline void combStep(const T& fed, const T& damping, T& state) {
   state += (fed - state) * damping;
