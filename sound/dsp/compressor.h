@@ -10,9 +10,10 @@
 
 #include "sound/dsp/dc_blocker.h"
 #include "sound/dsp/sample_math.h"
-#include "sound/lanes/rows.h"
 
 namespace synth {
+
+struct LaneScratch;  // lanes/rows.h
 
 // The compressor's per-sample steps. T is float for one side or a vector
 // of floats for one side per lane; each value sees the same operations in

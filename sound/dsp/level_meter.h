@@ -1,9 +1,11 @@
 // Peak-following level of one stereo signal, what the visuals read.
 #pragma once
 
-#include "sound/lanes/rows.h"
+#include "sound/lanes/vector.h"
 
 namespace synth {
+
+struct LaneScratch;  // lanes/rows.h
 
 constexpr float kMeterDecay = 0.9999f;  // per sample
 

@@ -7,9 +7,10 @@
 #include <cstdint>
 
 #include "sound/dsp/sample_math.h"
-#include "sound/lanes/rows.h"
 
 namespace synth {
+
+struct LaneScratch;  // lanes/rows.h
 
 // A comb's input: its line's delayed value through its gain, with the send
 // x added or (Minus, every other comb, so that the combs' DC does not pile
