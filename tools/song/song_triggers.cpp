@@ -16,12 +16,22 @@
 
 namespace {
 
-std::string hitList(const std::vector<double>& times, const score::SongClock& clock) {
+// A level row shows the meters after its video frame's samples, so a hit
+// lies inside the frame: its score position is the frame's end, taken back
+// to the sixteenth note it falls in.
+std::string hitPosition(double rowTime, const score::Score& song, const score::SongClock& clock) {
+  const uint32_t sixteenth = song.ticksPerBeat / 4;
+  const uint32_t tick = clock.tickAt(rowTime + 1.0 / 60);
+  return clock.position(sixteenth ? tick / sixteenth * sixteenth : tick);
+}
+
+std::string hitList(const std::vector<double>& times, const score::Score& song,
+                    const score::SongClock& clock) {
   std::string out;
   char buffer[64];
   for (size_t i = 0; i < times.size() && i < 12; ++i) {
     std::snprintf(buffer, sizeof buffer, "%s%.2f (%s)", i ? ", " : "", times[i],
-                  clock.position(clock.tickAt(times[i])).c_str());
+                  hitPosition(times[i], song, clock).c_str());
     out += buffer;
   }
   if (times.size() > 12) out += ", ...";
@@ -52,14 +62,18 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (const triggers::Window& w : triggers::showWindows()) {
     const triggers::Result r = triggers::checkWindow(w, rows);
-    std::printf("%-5s %-32s %6.2f-%6.2f s  %3d %s, above %3.0f%% of the time",
-                r.fires ? "ok" : "FAIL", w.what, w.from, w.to, r.hits,
-                w.kind == triggers::Kind::Pulses ? "pulses" : "rises", 100 * r.activeShare);
+    std::printf("%-5s %-32s %6.2f-%6.2f s  ", r.fires ? "ok" : "FAIL", w.what, w.from, w.to);
+    if (w.kind == triggers::Kind::Follower) {
+      std::printf("playing %3.0f%% of the time", 100 * r.activeShare);
+    } else {
+      std::printf("%3d %s, above %3.0f%% of the time", r.hits,
+                  w.kind == triggers::Kind::Pulses ? "pulses" : "rises", 100 * r.activeShare);
+    }
     if (w.kind == triggers::Kind::Letters) std::printf(", fully open %3.0f%%", 100 * r.openShare);
     if (w.kind == triggers::Kind::Hits) std::printf(", longest %.2f s", r.longestAbove);
     std::printf("\n");
     if (w.kind == triggers::Kind::Hits || w.kind == triggers::Kind::Pulses) {
-      std::printf("      at %s\n", hitList(r.times, clock).c_str());
+      std::printf("      at %s\n", hitList(r.times, song, clock).c_str());
     }
     if (!r.fires) {
       std::printf("      %s\n", r.why.c_str());
