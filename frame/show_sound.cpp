@@ -11,7 +11,7 @@
 #include "platform/timer.h"
 #include "sound/output/pcm_convert.h"
 #include "sound/output/sound_output.h"
-#include "sound/song_player.h"
+#include "sound/player/song_player.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <vector>
 
-#include "sound/patch_layout.h"
-#include "sound/synth.h"
+#include "sound/synth/patch_layout.h"
+#include "sound/synth/synth.h"
 
 namespace {
 

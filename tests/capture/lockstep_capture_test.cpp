@@ -16,7 +16,7 @@
 #include "frame/lockstep_capture.h"
 #include "frame/show_entry.h"
 #include "sound/output/pcm_convert.h"
-#include "sound/song_player.h"
+#include "sound/player/song_player.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/song_layout.h"
+#include "sound/player/song_layout.h"
 #include "tools/song/score_reader.h"
 #include "tools/song/song_writer.h"
 

@@ -8,7 +8,7 @@
 
 #include "base/resource_archive.h"
 #include "data/embedded.h"
-#include "sound/song_layout.h"
+#include "sound/player/song_layout.h"
 
 namespace {
 

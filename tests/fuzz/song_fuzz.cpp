@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "sound/song_player.h"
+#include "sound/player/song_player.h"
 
 namespace {
 

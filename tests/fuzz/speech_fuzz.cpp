@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sound/speech_synth.h"
+#include "sound/speech/speech_synth.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "data/embedded.h"
 #include "platform/audio_device.h"
-#include "sound/song_player.h"
+#include "sound/player/song_player.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ TEST(SoundOutput, StreamsTheSongAndTheLevelsMove) {
   SoundOutput::stop();
   player.close();
   EXPECT_GT(highest[16], 0.01f);  // the master
-  EXPECT_GT(highest[4], 0.01f);   // the pad, which opens the song
+  EXPECT_GT(highest[1], 0.01f);   // the pad, which opens the song
   // 128 ticks a beat at 371519 us a beat; allow for the device's blocks and
   // a loaded machine.
   const double expectedTick = seconds / 0.371519 * 128;

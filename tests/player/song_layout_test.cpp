@@ -1,7 +1,7 @@
 // Parsing of SongData: limits, truncation, hostile counts and speech texts.
 // Run under AddressSanitizer: every song here sits in a buffer of exactly
 // its own size, so a read past the end is caught.
-#include "sound/song_layout.h"
+#include "sound/player/song_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Playback through the synth: silence before play, seeking, fades, the
 // Ended state with its tails, and the level slots.
-#include "sound/song_player.h"
+#include "sound/player/song_player.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "sound/patch_layout.h"
+#include "sound/synth/patch_layout.h"
 #include "tests/player/song_bytes.h"
 
 namespace {

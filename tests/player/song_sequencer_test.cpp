@@ -1,13 +1,13 @@
 // Which bytes the sequencer sends in which tick, and how many samples lie
 // between ticks.
-#include "sound/song_sequencer.h"
+#include "sound/player/song_sequencer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "sound/song_layout.h"
+#include "sound/player/song_layout.h"
 #include "tests/player/song_bytes.h"
 
 namespace {

@@ -60,8 +60,9 @@ TEST(VantobelSong, WithoutALengthItStopsAfterTheScoreAndItsTail) {
   std::string samples = run("soxi -s " + wav);
   if (samples.empty() || !isdigit(samples[0])) GTEST_SKIP() << "soxi is not installed";
   double seconds = std::atof(samples.c_str()) / 44100.0;
-  EXPECT_GT(seconds, 30.0);
-  EXPECT_LT(seconds, 90.0);
+  // The show's song runs 156 s; its reverb tail may ring a few seconds on.
+  EXPECT_GT(seconds, 150.0);
+  EXPECT_LT(seconds, 165.0);
 }
 
 TEST(VantobelSong, BadArgumentsAndUnwritableFilesFailClearly) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "sound/speech_frames.h"
+#include "sound/speech/speech_frames.h"
 #include "tools/speech/frame_table_codec.h"
 
 using namespace speech;

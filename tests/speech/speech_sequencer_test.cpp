@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "sound/speech_frames.h"
-#include "sound/speech_sequencer.h"
-#include "sound/speech_synth.h"
+#include "sound/speech/speech_frames.h"
+#include "sound/speech/speech_sequencer.h"
+#include "sound/speech/speech_synth.h"
 
 using namespace speech;
 

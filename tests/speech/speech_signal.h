@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sound/speech_synth.h"
+#include "sound/speech/speech_synth.h"
 
 namespace speech_test {
 

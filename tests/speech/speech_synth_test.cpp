@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sound/speech_frames.h"
+#include "sound/speech/speech_frames.h"
 #include "tests/speech/speech_signal.h"
 
 using namespace speech;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/speech_frames.h"
-#include "sound/speech_text.h"
+#include "sound/speech/speech_frames.h"
+#include "sound/speech/speech_text.h"
 
 using namespace speech;
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "sound/patch_layout.h"
-#include "sound/synth.h"
+#include "sound/synth/patch_layout.h"
+#include "sound/synth/synth.h"
 #include "tools/speech/speech_render.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "sound/compressor.h"
-#include "sound/dc_blocker.h"
-#include "sound/level_meter.h"
-#include "sound/mod_delay.h"
+#include "sound/dsp/compressor.h"
+#include "sound/dsp/dc_blocker.h"
+#include "sound/dsp/level_meter.h"
+#include "sound/dsp/mod_delay.h"
 
 namespace {
 

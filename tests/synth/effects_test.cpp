@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "sound/bass_boost.h"
-#include "sound/compressor.h"
-#include "sound/float_mode.h"
-#include "sound/mod_delay.h"
-#include "sound/reverb.h"
-#include "sound/wide_vectors.h"
+#include "sound/dsp/bass_boost.h"
+#include "sound/dsp/compressor.h"
+#include "sound/dsp/float_mode.h"
+#include "sound/dsp/mod_delay.h"
+#include "sound/dsp/reverb.h"
+#include "sound/lanes/dispatch.h"
 #include "tests/synth/synth_test_util.h"
 
 using synth::RateConstants;
@@ -61,73 +61,6 @@ TEST(ModDelay, GlobalDelayLengthsScaleBy248AndAmount64Bypasses) {
   const float off[7] = {64, 64, 2, 3, 0, 0, 64};
   d.set(off, kRates);
   EXPECT_FALSE(d.active());
-}
-
-// The global delay send one sample at a time, right side then left.
-void referenceSend(synth::ModDelay& d, const float* send, float* mix, int n) {
-  auto read = [&d](const float* line, uint32_t base, uint32_t phase) {
-    const uint64_t sweep = uint64_t(synth::triangleFromPhase(phase)) * d.depth;
-    const float w = 1.0f - synth::unitFromU32(uint32_t(sweep));
-    const uint32_t j = (base - uint32_t(sweep >> 32)) & d.mask;
-    return line[j] + (line[(j + 1) & d.mask] - line[j]) * w;
-  };
-  for (int i = 0; i < n; ++i) {
-    const float x = send[i] + synth::kEpsilon;
-    const float vr = read(d.right, d.writePos - d.rightDelay - 1, d.phase + d.phaseOffset);
-    mix[2 * i + 1] += vr * d.wet;
-    d.right[d.writePos] = x + vr * d.feedback;
-    const float vl = read(d.left, d.writePos - d.leftDelay, d.phase);
-    mix[2 * i] += vl * d.wet;
-    d.left[d.writePos] = x + vl * d.feedback;
-    d.phase += d.phaseStep;
-    d.writePos = (d.writePos + 1) & d.mask;
-  }
-}
-
-// The send in blocks of eight samples per side against the sample loop, bit
-// for bit, with the vector blocks on and off: lengths whose reads reach this
-// very block's writes (0, 0.02 = 5 samples) or not, sweeps slow enough for
-// the blocks' two loads and fast enough to need gathers, writes and reads
-// across the line's end, and run lengths that leave a few samples over.
-TEST(ModDelay, GlobalDelayBlocksMatchTheSampleLoop) {
-  struct Case {
-    float params[7];  // amount, feedback, lengths, rate, depth, stereo phase
-    uint32_t writePos;
-  };
-  const Case cases[] = {
-      {{100, 90, 2, 3, 40, 60, 80}, 0},
-      {{30, 20, 0, 0, 60, 0, 64}, 100},
-      {{128, 100, 0.02f, 0.03f, 20, 10, 0}, 32700},
-      {{90, 64, 128, 127, 128, 128, 127}, 32760},
-      {{110, 10, 1, 0.5f, 100, 30, 32}, 32000},
-  };
-  static float lines[4][32768];
-  for (bool wide : {true, false}) {
-    const synthtest::WideVectors dispatch(wide);
-    for (const Case& c : cases) {
-      synth::ModDelay blocks, plain;
-      blocks.init(lines[0], lines[1], 32768);
-      plain.init(lines[2], lines[3], 32768);
-      blocks.set(c.params, kRates);
-      plain.set(c.params, kRates);
-      blocks.writePos = plain.writePos = c.writePos;
-      for (int n : {128, 1, 8, 133, 7, 280, 64, 129}) {
-        std::vector<float> send(n), mix(2 * n);
-        for (int i = 0; i < n; ++i) {
-          send[i] = float(std::sin(0.05 * (i + n))) * (i % 50 < 30 ? 1.0f : 0.0f);
-          mix[2 * i] = 0.25f, mix[2 * i + 1] = -0.5f;
-        }
-        std::vector<float> expected = mix;
-        blocks.renderSend(send.data(), mix.data(), n);
-        referenceSend(plain, send.data(), expected.data(), n);
-        for (int i = 0; i < 2 * n; ++i)
-          ASSERT_EQ(mix[i], expected[i]) << "lengths " << c.params[2] << " n " << n << " at " << i;
-      }
-      EXPECT_EQ(blocks.writePos, plain.writePos);
-      EXPECT_EQ(blocks.phase, plain.phase);
-      EXPECT_TRUE(std::equal(lines[0], lines[0] + 2 * 32768, lines[2]));
-    }
-  }
 }
 
 std::vector<float> compressorParams(float mode, float stereo, float lookAhead, float threshold,
@@ -186,6 +119,7 @@ TEST(Compressor, ModeChangesResetTheGainsOnceAndSharedPeakStartsFromZero) {
 
 double tailEnergy(float time, int from, int to) {
   static synth::Reverb r;
+  static synth::LaneScratch scratch;
   r.clear();
   const float p[4] = {time, 128, 0, 128};
   r.set(p, kRates);
@@ -194,7 +128,7 @@ double tailEnergy(float time, int from, int to) {
   for (int frame = 0; frame * 128 < to; ++frame) {
     send[0] = frame == 0 ? 1.0f : 0.0f;
     std::fill(mix.begin(), mix.end(), 0.0f);
-    r.render(send.data(), mix.data(), 128);
+    r.render(send.data(), mix.data(), 128, scratch);
     for (int i = 0; i < 128; ++i) {
       const int t = frame * 128 + i;
       if (t >= from && t < to) energy += double(mix[2 * i]) * mix[2 * i];
@@ -210,89 +144,6 @@ TEST(Reverb, LongTimeRingsAndTimeZeroDiesAtOnce) {
   EXPECT_LT(late, early);
   // With time 0 the comb gains vanish and the alternating comb inputs cancel.
   EXPECT_LT(tailEnergy(0, 0, 44100), 1e-9 * early);
-}
-
-// The reverb as one scalar loop per side, comb by comb: what the lane
-// version must match bit for bit.
-void referenceSide(synth::Reverb& r, int s, const float* input, float* mix, int n) {
-  using synth::Reverb;
-  Reverb::Side& side = r.sides[s];
-  for (int i = 0; i < n; ++i) {
-    const float x = input[i];
-    float sum = 0;
-    for (int c = 0; c < Reverb::kCombs; ++c) {
-      int& index = side.combIndex[c];
-      float* line = side.comb[c];
-      const float v = (c & 1) ? line[index] * r.combGain[c] - x : line[index] * r.combGain[c] + x;
-      float& state = side.combState[c];
-      state += (v - state) * r.damping;
-      line[index] = state;
-      sum += state;
-      if (++index >= Reverb::kCombLength[s][c]) index = 0;
-    }
-    float out = sum;
-    for (int a = 0; a < Reverb::kAllPasses; ++a) {
-      int& index = side.allPassIndex[a];
-      float* line = side.allPass[a];
-      const float d = line[index];
-      const float w = out + d * r.allPassGain[a];
-      line[index] = w;
-      out = d - w * r.allPassGain[a];
-      if (++index >= Reverb::kAllPassLength[s][a]) index = 0;
-    }
-    side.lowCutState += (out - side.lowCutState) * r.lowCut;
-    mix[2 * i + s] += out - side.lowCutState;
-  }
-}
-
-void referenceRender(synth::Reverb& r, const float* send, float* mix, int n) {
-  std::feclearexcept(FE_UNDERFLOW);
-  float input[synth::kMaxFrameSize];
-  for (int i = 0; i < n; ++i) input[i] = send[i] * r.inputGain + synth::kEpsilon;
-  referenceSide(r, 0, input, mix, n);
-  referenceSide(r, 1, input, mix, n);
-  if (std::fetestexcept(FE_UNDERFLOW)) r.clear();
-}
-
-// Sends with loud stretches, silence (so that tails underflow and the reverb
-// clears itself) and ragged frame lengths, under the render's float mode
-// and without it.
-TEST(Reverb, MatchesTheScalarCombLoop) {
-  // time, high damping, low cut, volume; times just above 0 leave comb
-  // gains so small that their products underflow and the reverb clears.
-  const float kParams[][4] = {
-      {100, 128, 0, 128}, {0, 64, 64, 100},    {128, 0, 128, 64}, {40, 100, 20, 128},
-      {10, 30, 5, 1},     {0.3f, 64, 10, 128}, {0.5f, 20, 0, 90},
-  };
-  const int kLengths[] = {280, 1, 77, 128, 8, 9, 280, 15, 200, 280};
-  static synth::Reverb lanes, reference;
-  for (bool flush : {false, true}) {
-    for (const auto& p : kParams) {
-      lanes.clear();
-      reference.clear();
-      lanes.set(p, kRates);
-      reference.set(p, kRates);
-      for (int frame = 0; frame < 120; ++frame) {
-        const int n = kLengths[frame % 10];
-        std::vector<float> send(n), a(2 * n), b(2 * n);
-        for (int i = 0; i < n; ++i) {
-          const bool on = (frame / 20) % 2 == 0;
-          send[i] = on ? float(std::sin(0.37 * (frame * 280 + i)) * (1 + frame % 3)) : 0.0f;
-          a[2 * i] = b[2 * i] = 0.25f * float(i % 5);
-          a[2 * i + 1] = b[2 * i + 1] = -0.5f;
-        }
-        {
-          std::unique_ptr<synth::FloatModeGuard> mode(flush ? new synth::FloatModeGuard : nullptr);
-          lanes.render(send.data(), a.data(), n);
-          referenceRender(reference, send.data(), b.data(), n);
-        }
-        ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
-            << "flush " << flush << " time " << p[0] << " frame " << frame;
-        ASSERT_EQ(std::memcmp(lanes.sides, reference.sides, sizeof lanes.sides), 0)
-            << "flush " << flush << " time " << p[0] << " frame " << frame;
-      }
-    }
-  }
 }
 
 TEST(BassBoost, LiftsLowsAndLeavesHighsAndZeroBypasses) {

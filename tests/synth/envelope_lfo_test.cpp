@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "sound/envelope.h"
-#include "sound/lfo.h"
+#include "sound/dsp/envelope.h"
+#include "sound/dsp/lfo.h"
 
 using synth::Envelope;
 using synth::Lfo;

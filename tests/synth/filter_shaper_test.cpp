@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "sound/dc_blocker.h"
-#include "sound/shaper.h"
-#include "sound/voice.h"
-#include "sound/voice_filter.h"
+#include "sound/dsp/dc_blocker.h"
+#include "sound/dsp/shaper.h"
+#include "sound/dsp/voice_filter.h"
+#include "sound/synth/voice.h"
 
 using synth::RateConstants;
 using synth::Shaper;

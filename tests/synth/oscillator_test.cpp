@@ -5,8 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sound/oscillator.h"
-#include "sound/voice_batch.h"
+#include "sound/dsp/oscillator.h"
 
 using synth::Oscillator;
 using synth::RateConstants;
@@ -263,41 +262,6 @@ TEST(Oscillator, NoiseIsBoundedAndZeroMeanAndSeedsDiffer) {
   }
   EXPECT_NEAR(sum / 44100, 0.0, 0.02);
   EXPECT_NE(x, y);
-}
-
-}  // namespace
-
-namespace {
-
-// The noise lane loop must give each oscillator exactly the samples and
-// state of its own render: a ragged lane group, ring and add lanes mixed, a
-// block length that is no multiple of the lane width, over several blocks.
-TEST(NoiseBatch, MatchesRenderingOneOscillatorAtATime) {
-  const int count = 19, n = 77;
-  std::vector<Oscillator> batched(count), single(count);
-  std::vector<std::vector<float>> a(count), b(count);
-  std::vector<synth::NoiseJob> jobs(count);
-  for (int j = 0; j < count; ++j) {
-    batched[j].reset(1 + j % 3);
-    batched[j].note = float(30 + 3 * j);
-    const float p[6] = {4, float(j % 3 == 1), float(50 + j), 64, float(7 * j % 129), 100};
-    batched[j].set(p, kRates);
-    single[j] = batched[j];
-    a[j].assign(n, 0.0f);
-    for (int i = 0; i < n; ++i) a[j][i] = 0.01f * float((i * 7 + j) % 13) - 0.06f;
-    b[j] = a[j];
-    jobs[j] = synth::NoiseJob{&batched[j], a[j].data()};
-  }
-  for (int block = 0; block < 3; ++block) {
-    synth::renderNoiseJobs(jobs.data(), count, n);
-    for (int j = 0; j < count; ++j) {
-      single[j].render(b[j].data(), n, nullptr, nullptr);
-      ASSERT_EQ(a[j], b[j]) << "block " << block << " oscillator " << j;
-      EXPECT_EQ(batched[j].seed, single[j].seed);
-      EXPECT_EQ(batched[j].phase, single[j].phase);
-      EXPECT_EQ(batched[j].noiseBand, single[j].noiseBand);
-    }
-  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "sound/patch_layout.h"
+#include "sound/synth/patch_layout.h"
 
 namespace {
 

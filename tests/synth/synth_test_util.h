@@ -7,24 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "sound/patch_layout.h"
-#include "sound/synth.h"
-#include "sound/wide_vectors.h"
+#include "sound/lanes/dispatch.h"
+#include "sound/synth/patch_layout.h"
+#include "sound/synth/synth.h"
 
 namespace synthtest {
-
-// Sets the AVX2 dispatch for one scope and restores it after, also when an
-// assertion leaves the scope early.
-class WideVectors {
- public:
-  explicit WideVectors(bool on) : previous_(synth::setWideVectorsEnabled(on)) {}
-  ~WideVectors() { synth::setWideVectorsEnabled(previous_); }
-  WideVectors(const WideVectors&) = delete;
-  WideVectors& operator=(const WideVectors&) = delete;
-
- private:
-  bool previous_;
-};
 
 // A synth on the heap (it is megabytes) with its own copies of the patch
 // table and globals, so the pointers it keeps stay valid.

@@ -88,7 +88,10 @@ class TorusRenderTest : public GlTest {
     cast.eye = &eyeSwitcher;
     cast.aim = &aimSwitcher;
     runShowScript(cast);
-    h.levels = [this](double t) { levels.apply(t); };
+    h.levels = [this](double t) {
+      levels.apply(t);
+      if (restingBlocks) channelLevelLeft[6] = channelLevelRight[6] = 0.0f;
+    };
     h.flares.visible = 1;
     showScenes.torus = &h.torus;
     showScenes.flares1 = &h.flares;
@@ -161,6 +164,7 @@ class TorusRenderTest : public GlTest {
   }
 
   LevelTable levels;
+  bool restingBlocks = false;  // channel 6 silent: the blocks at their lowest
   TorusHarness h;
   CapturedImage image;
   std::vector<float> velocity;
@@ -206,7 +210,10 @@ TEST_F(TorusRenderTest, WheelsStandWhereTheCameraSeesThemAt70s) {
   // Near rims are lit well above the fog; far ones sink into it.
   EXPECT_GT(nearLight / nearCount, 72.0f + 40.0f);
   EXPECT_LT(farFog / farCount, 0.5f * nearFog / nearCount);
-  // Just past the last wheel the view along the axis is open.
+  // Just past the last wheel the view along the axis is open while the
+  // blocks rest; the music's channel 6 raises them into that line of sight.
+  restingBlocks = true;
+  drawAt(70.05, "torus_70s_resting.png");
   int x, y;
   float d;
   ASSERT_TRUE(project(Vec4(-320, 170, 0, 1), &x, &y, &d));

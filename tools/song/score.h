@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/patch_layout.h"
+#include "sound/synth/patch_layout.h"
 
 namespace score {
 
@@ -34,6 +34,7 @@ struct Channel {
 
 struct Score {
   uint32_t ticksPerBeat = 128;
+  uint32_t beatsPerBar = 4;  // the meter the score's positions were written in
   std::vector<TempoChange> tempo;
   Channel channels[16];
   patch::GlobalsBuilder globals;

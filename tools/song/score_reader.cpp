@@ -2,6 +2,7 @@
 // patch, pattern and channel blocks.
 #include "tools/song/score_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -39,6 +40,7 @@ class Reader {
   bool patternLine(std::vector<std::string>& w);
   bool channelLine(std::vector<std::string>& w);
   bool eventLine(std::vector<std::string>& w, bool absolute, std::vector<PlacedEvent>* out);
+  bool ramp(std::vector<std::string>& w, bool absolute, std::vector<PlacedEvent>* out);
   bool play(std::vector<std::string>& w);
   void place(const PlacedEvent& e, uint32_t origin, int transpose);
 
@@ -89,8 +91,9 @@ std::vector<std::string> splitWords(const std::string& text, bool* badQuote) {
       continue;
     }
     size_t end = i;
-    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\r' &&
-           text[end] != '#') {
+    // A '#' inside a word is a sharp (F#3); only one that starts a word
+    // starts a comment.
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\r') {
       ++end;
     }
     words.push_back(text.substr(i, end - i));
@@ -199,6 +202,8 @@ bool Reader::eventLine(std::vector<std::string>& w, bool absolute, std::vector<P
         !integer(w[3], 0, 127, &e.b, "controller value")) {
       return false;
     }
+  } else if (w[0] == "ramp") {
+    return ramp(w, absolute, out);
   } else if (w[0] == "bend") {
     if (w.size() != 3) return fail("bend TIME VALUE");
     e.kind = EventKind::Bend;
@@ -207,6 +212,29 @@ bool Reader::eventLine(std::vector<std::string>& w, bool absolute, std::vector<P
     return fail("unknown event \"" + w[0] + "\"");
   }
   out->push_back(e);
+  return true;
+}
+
+// A controller glide in steps of one value (at most one step a tick), so
+// that a fade or sweep moves the synth's parameters without audible jumps.
+bool Reader::ramp(std::vector<std::string>& w, bool absolute, std::vector<PlacedEvent>* out) {
+  if (w.size() != 6) return fail("ramp TIME DURATION CONTROLLER FROM TO");
+  uint32_t start, length;
+  int controller, from, to;
+  if (!(absolute ? position(w[1], &start) : duration(w[1], &start)) || !duration(w[2], &length) ||
+      !integer(w[3], 1, 7, &controller, "controller") ||
+      !integer(w[4], 0, 127, &from, "controller value") ||
+      !integer(w[5], 0, 127, &to, "controller value")) {
+    return false;
+  }
+  if (length == 0) return fail("a ramp needs a length of at least one tick");
+  const int steps = std::min<long>(std::abs(to - from), length);
+  out->push_back({EventKind::Control, start, 0, controller, from});
+  for (int k = 1; k <= steps; ++k) {
+    const uint32_t at = start + static_cast<uint32_t>(uint64_t(length) * k / steps);
+    const int value = from + static_cast<int>(std::lround(double(to - from) * k / steps));
+    out->push_back({EventKind::Control, at, 0, controller, value});
+  }
   return true;
 }
 
@@ -230,13 +258,18 @@ void Reader::place(const PlacedEvent& e, uint32_t origin, int transpose) {
   }
 }
 
+// In a channel POSITION is a bar:beat:tick; in a pattern it is a duration
+// from the pattern's start, and the played pattern's events become part of
+// the pattern being defined.
 bool Reader::play(std::vector<std::string>& w) {
   // play PATTERN POSITION [times N every DURATION] [transpose K]
   if (w.size() < 3) return fail("play PATTERN POSITION [times N every DURATION] [transpose K]");
   auto found = patterns_.find(w[1]);
   if (found == patterns_.end()) return fail("unknown pattern \"" + w[1] + "\"");
+  const bool inPattern = block_ == Block::Pattern;
+  if (inPattern && &found->second == pattern_) return fail("a pattern cannot play itself");
   uint32_t origin;
-  if (!position(w[2], &origin)) return false;
+  if (!(inPattern ? duration(w[2], &origin) : position(w[2], &origin))) return false;
   int times = 1, transpose = 0;
   uint32_t every = 0;
   for (size_t i = 3; i < w.size(); i += 2) {
@@ -258,7 +291,16 @@ bool Reader::play(std::vector<std::string>& w) {
     }
   }
   for (int k = 0; k < times; ++k) {
-    for (const PlacedEvent& e : found->second.events) place(e, origin + k * every, transpose);
+    for (const PlacedEvent& e : found->second.events) {
+      if (!inPattern) {
+        place(e, origin + k * every, transpose);
+        continue;
+      }
+      PlacedEvent copy = e;
+      copy.tick += origin + k * every;
+      if (copy.kind == EventKind::Note) copy.a += transpose;
+      pattern_->events.push_back(copy);
+    }
   }
   return true;
 }
@@ -301,6 +343,7 @@ bool Reader::patternLine(std::vector<std::string>& w) {
     block_ = Block::None;
     return true;
   }
+  if (w[0] == "play") return play(w);
   return eventLine(w, false, &pattern_->events);
 }
 
@@ -322,7 +365,7 @@ bool Reader::channelLine(std::vector<std::string>& w) {
   }
   std::vector<PlacedEvent> events;
   if (!eventLine(w, true, &events)) return false;
-  place(events[0], 0, 0);
+  for (const PlacedEvent& e : events) place(e, 0, 0);
   return true;
 }
 
@@ -344,6 +387,7 @@ bool Reader::topLevel(std::vector<std::string>& w) {
       return fail(message_.empty() ? "meter N/D" : message_);
     }
     beatsPerBar_ = static_cast<uint32_t>(n);
+    score_->beatsPerBar = beatsPerBar_;
   } else if (k == "tempo") {
     // tempo POSITION BPM [N/D [THIRTYSECONDS]]
     if (w.size() < 3 || w.size() > 5) return fail("tempo POSITION BPM [N/D [32NDS]]");

@@ -20,7 +20,7 @@
 
 #include "data/embedded.h"
 #include "sound/output/pcm_convert.h"
-#include "sound/song_player.h"
+#include "sound/player/song_player.h"
 #include "tools/blob_writer.h"
 #include "tools/song/score_reader.h"
 #include "tools/song/song_writer.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/speech_frames.h"
+#include "sound/speech/speech_frames.h"
 
 namespace speech {
 

@@ -11,7 +11,7 @@ namespace {
 bool writeSource(const std::string& path, const std::vector<int8_t>& deltas) {
   std::string text =
       "// Generated at build time from data/speech/frames.txt; do not edit.\n"
-      "#include \"sound/speech_frames.h\"\n\n"
+      "#include \"sound/speech/speech_frames.h\"\n\n"
       "namespace speech {\n\nextern const int8_t frameDeltas[kDeltaCount] = {";
   for (size_t i = 0; i < deltas.size(); ++i) {
     text += (i % speech::kRowCount) ? " " : "\n    ";

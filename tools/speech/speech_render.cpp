@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "sound/patch_layout.h"
-#include "sound/speech_synth.h"
-#include "sound/synth.h"
+#include "sound/speech/speech_synth.h"
+#include "sound/synth/patch_layout.h"
+#include "sound/synth/synth.h"
 
 namespace speech {
 
