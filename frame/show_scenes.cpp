@@ -5,6 +5,7 @@
 #include "content/camera_setup.h"
 #include "frame/show_hooks.h"
 #include "render/camera.h"
+#include "scenes/boxdrop/box_drop_scene.h"
 #include "scenes/flares/flare_scene.h"
 #include "scenes/floor/floor_scene.h"
 #include "scenes/logo/logo_scene.h"
@@ -22,6 +23,8 @@ namespace {
 LogoScene logoScene;
 TitleLogoScene titleLogoScene;  // switched on by the show script
 TorusScene torusScene;
+BoxDropScene boxDropScene;
+TorusSceneTori toriForBoxes(torusScene);
 FlareScene flareScene1;  // additive: the lights of the boxes and the tori
 FloorScene floorScene;
 FlareScene flareScene2;  // darkening: the specks of bursting letters
@@ -48,9 +51,12 @@ int initShowScenes() {
   s.logo = &logoScene;
   s.titleLogo = &titleLogoScene;
   s.torus = &torusScene;
+  s.boxDrop = &boxDropScene;
   s.flares1 = &flareScene1;
   s.floor = &floorScene;
   s.flares2 = &flareScene2;
+  torusScene.setBoxScene(&boxDropScene);
+  boxDropScene.logo = &logoScene;
   s.textOverlay = &textOverlayScene;
   for (Scene* scene : {s.logo, s.titleLogo, s.torus, s.boxDrop, s.floor, s.flares1, s.flares2})
     if (scene && scene->init() != 0) return 1;
@@ -59,14 +65,16 @@ int initShowScenes() {
 
   textOverlayScene.flares = &flareScene2;
   textOverlayScene.logo = &logoScene;
+  boxDropScene.tori = &toriForBoxes;
+  boxDropScene.torusScene = &torusScene;
+  boxDropScene.flares = &flareScene1;
+  boxDropScene.floor = &floorScene;
   torusScene.flares = &flareScene1;
   titleLogoScene.tori = TorusAnchors{torusState.model, torusState.angle, torusState.rad};
   for (Scene* scene : {s.logo, s.boxDrop, s.floor, s.textOverlay})
     if (scene) scene->active = scene->visible = 1;
   // Woken by the box drop when its boxes hand over to the tori.
   torusScene.active = torusScene.visible = 0;
-  // Stays off until the box drop that splashes it is part of the show.
-  floorScene.active = floorScene.visible = 0;
   textDirectionFixed = false;
   return 0;
 }
@@ -77,6 +85,7 @@ void runShowScripts() {
   cast.eye = &eyeSwitcher;
   cast.aim = &aimSwitcher;
   cast.titleLogo = showScenes.titleLogo;
+  cast.boxes = &boxDropScene;
   cast.logo = &logoScene;
   cast.textOverlay = &textOverlayScene;
   runShowScript(cast);

@@ -29,7 +29,16 @@ void beginShowAt(FrameHost& host, ShowClock& clock, double seconds) {
     advanceShowClockSeconds(seek, static_cast<double>(n) / kSeekFps);
     runShowFrameEvents(seek.showTime, seek.frameDelta);
     renderShowSound(pcm.data(), static_cast<int>(samplesBefore(n + 1) - samplesBefore(n)));
-    advanceShowFrame(seek.showTime, seek.frameDelta);
+    if (n + 1 < frames) {
+      advanceShowFrame(seek.showTime, seek.frameDelta);
+      continue;
+    }
+    // The last one is drawn (not shown): the values the passes keep from the
+    // previous frame are then those of an unbroken run, as in a capture.
+    FrameRenderer& renderer = showFrameRenderer();
+    renderer.beginFrame();
+    renderer.drawFrame(seek.showTime, seek.frameDelta);
+    renderer.endFrame();
   }
   endShowSoundSeek();
   playShowSoundAt(seconds);

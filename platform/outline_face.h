@@ -1,5 +1,5 @@
 // The state behind an OutlineFace, shared by the face lookup
-// (outline_faces.cpp) and the glyph-list builder (outline_glyphs.cpp).
+// (outline_faces.cpp) and the glyph outline reader (outline_glyphs.cpp).
 // Internal to platform/.
 #pragma once
 

@@ -1,7 +1,8 @@
 // Outline glyphs: FreeType reads the outlines at one em, the curves are
 // flattened to a chord deviation, the GLU tessellator fills them with the
-// non-zero rule TrueType outlines are drawn with, and the result is compiled
-// into one GL display list per character.
+// non-zero rule TrueType outlines are drawn with, and the result is handed
+// out as vertices and primitive runs. GL only lends the tessellator's types:
+// nothing here draws.
 #include "platform/outline_face.h"
 
 #include FT_BBOX_H
@@ -195,25 +196,38 @@ void tessellate(const GlyphShape& shape, Tessellation* out) {
 }
 
 // ---------------------------------------------------------------------------
-// Display lists
+// Geometry
 
-void emitPolygons(const GlyphShape& shape, float extrusion) {
+void addRun(GlyphOutline* out, GlyphPrimitive primitive, size_t first) {
+  const size_t count = out->vertices.size() - first;
+  if (count > 0)
+    out->runs.push_back(
+        GlyphRun{primitive, static_cast<uint32_t>(first), static_cast<uint32_t>(count)});
+}
+
+void addVertex(GlyphOutline* out, float x, float y, float z) {
+  out->vertices.push_back(GlyphVec3{x, y, z});
+}
+
+void addLitVertex(GlyphOutline* out, float x, float y, float z, const GlyphVec3& normal) {
+  addVertex(out, x, y, z);
+  out->normals.push_back(normal);
+}
+
+void addPolygons(const GlyphShape& shape, float extrusion, GlyphOutline* out) {
   Tessellation tess;
   tessellate(shape, &tess);
   const float back = -extrusion;
-  glBegin(GL_TRIANGLES);
-  glNormal3f(0, 0, 1);
   for (const TessVertex* v : tess.triangles)
-    glVertex3f(static_cast<float>(v->p[0]), static_cast<float>(v->p[1]), 0);
-  glNormal3f(0, 0, -1);
+    addLitVertex(out, static_cast<float>(v->p[0]), static_cast<float>(v->p[1]), 0, {0, 0, 1});
   for (size_t i = tess.triangles.size(); i-- > 0;) {
     const TessVertex* v = tess.triangles[i];
-    glVertex3f(static_cast<float>(v->p[0]), static_cast<float>(v->p[1]), back);
+    addLitVertex(out, static_cast<float>(v->p[0]), static_cast<float>(v->p[1]), back, {0, 0, -1});
   }
-  glEnd();
+  addRun(out, GlyphPrimitive::Triangles, 0);
 
   // Clockwise outer contours: the outside lies to the left of each edge.
-  glBegin(GL_QUADS);
+  const size_t walls = out->vertices.size();
   int start = 0;
   for (int end : shape.contourEnd) {
     for (int i = start; i < end; ++i) {
@@ -225,55 +239,52 @@ void emitPolygons(const GlyphShape& shape, float extrusion) {
       float nx = -(by - ay), ny = bx - ax;
       const float len = std::sqrt(nx * nx + ny * ny);
       if (len > 0) nx /= len, ny /= len;
-      glNormal3f(nx, ny, 0);
-      glVertex3f(ax, ay, 0);
-      glVertex3f(bx, by, 0);
-      glVertex3f(bx, by, back);
-      glVertex3f(ax, ay, back);
+      const GlyphVec3 normal{nx, ny, 0};
+      addLitVertex(out, ax, ay, 0, normal);
+      addLitVertex(out, bx, by, 0, normal);
+      addLitVertex(out, bx, by, back, normal);
+      addLitVertex(out, ax, ay, back, normal);
     }
     start = end;
   }
-  glEnd();
+  addRun(out, GlyphPrimitive::Quads, walls);
 }
 
-void emitLines(const GlyphShape& shape) {
+void addLines(const GlyphShape& shape, GlyphOutline* out) {
   int start = 0;
   for (int end : shape.contourEnd) {
-    glBegin(GL_LINE_LOOP);
+    const size_t first = out->vertices.size();
     for (int i = start; i < end; ++i)
-      glVertex3f(static_cast<float>(shape.xy[2 * i]), static_cast<float>(shape.xy[2 * i + 1]), 0);
-    glEnd();
+      addVertex(out, static_cast<float>(shape.xy[2 * i]), static_cast<float>(shape.xy[2 * i + 1]),
+                0);
+    addRun(out, GlyphPrimitive::LineLoop, first);
     start = end;
   }
 }
 
 }  // namespace
 
-bool buildOutlineGlyphLists(OutlineFace* face, uint32_t first, uint32_t count, uint32_t listBase,
-                            float deviation, float extrusion, GlyphListFormat format,
-                            GlyphOutlineMetrics* metrics) {
+bool readGlyphOutline(OutlineFace* face, uint32_t code, float deviation, float extrusion,
+                      GlyphOutlineFormat format, GlyphOutline* out) {
+  // Cleared rather than replaced, so that a caller reading glyph after glyph
+  // into one outline reuses its storage.
+  out->metrics = GlyphOutlineMetrics();
+  out->vertices.clear();
+  out->normals.clear();
+  out->runs.clear();
   if (!face) return false;
+  if (code > 255) return true;
   if (face->shapeDeviation != deviation) {
     for (GlyphShape& s : face->shapes) s.built = false;
     face->shapeDeviation = deviation;
   }
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t code = first + i;
-    GlyphShape empty;
-    GlyphShape* shape = &empty;
-    if (code < 256) {
-      if (!face->shapes[code].built) flattenGlyph(face, code, deviation);
-      shape = &face->shapes[code];
-    }
-    if (metrics) metrics[i] = shape->metrics;
-    glNewList(listBase + i, GL_COMPILE);
-    if (format == GlyphListFormat::Polygons) {
-      emitPolygons(*shape, extrusion);
-    } else {
-      emitLines(*shape);
-    }
-    glTranslatef(shape->metrics.cellIncX, shape->metrics.cellIncY, 0);
-    glEndList();
+  GlyphShape& shape = face->shapes[code];
+  if (!shape.built) flattenGlyph(face, code, deviation);
+  out->metrics = shape.metrics;
+  if (format == GlyphOutlineFormat::Polygons) {
+    addPolygons(shape, extrusion, out);
+  } else {
+    addLines(shape, out);
   }
   return true;
 }

@@ -1,15 +1,15 @@
-// Outline-font glyphs as GL display lists: what the show expects of GDI's
+// Outline-font glyphs as plain geometry: what the show expects of GDI's
 // memory fonts and wglUseFontOutlines, on FreeType, fontconfig and the GLU
-// tessellator.
+// tessellator. Turning the geometry into display lists is render's business.
 //
 // Faces are looked up by name: fonts registered from memory first, then the
-// system's fonts through fontconfig. Glyphs are read at one em and every
-// display list draws its glyph in the x-y plane in em units, then moves the
-// current position by the glyph's cell increment.
+// system's fonts through fontconfig. Glyphs are read at one em and lie in the
+// x-y plane in em units, the glyph origin at (0, 0).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The GLYPHMETRICSFLOAT fields, in em units.
 struct GlyphOutlineMetrics {
@@ -21,9 +21,40 @@ struct GlyphOutlineMetrics {
   float cellIncY = 0;
 };
 
-enum class GlyphListFormat : uint8_t {
+enum class GlyphOutlineFormat : uint8_t {
   Polygons,  // front face, back face extruded toward -z, side walls
   Lines,     // the contours as line loops
+};
+
+struct GlyphVec3 {
+  float x = 0, y = 0, z = 0;
+};
+
+enum class GlyphPrimitive : uint8_t {
+  Triangles,  // three vertices each
+  Quads,      // four vertices each
+  LineLoop,   // one closed contour
+};
+
+// Vertices first .. first + count - 1 drawn as one primitive.
+struct GlyphRun {
+  GlyphPrimitive primitive = GlyphPrimitive::Triangles;
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
+// One glyph in one format. Polygons: a Triangles run holding the front face
+// (z = 0, counter-clockwise seen from +z) followed by the back face
+// (z = -extrusion, the same triangles in reverse order), then a Quads run of
+// side walls, one quad per contour edge facing away from the glyph's
+// interior. Lines: one LineLoop run per contour at z = 0.
+struct GlyphOutline {
+  GlyphOutlineMetrics metrics;
+  std::vector<GlyphVec3> vertices;
+  // One per vertex for polygons; empty for line loops, which take the
+  // normal of whoever draws them.
+  std::vector<GlyphVec3> normals;
+  std::vector<GlyphRun> runs;  // runs with nothing to draw are left out
 };
 
 // Registers a font file held in memory (which must outlive the process's use
@@ -48,11 +79,9 @@ const char* outlineFaceFamily(const OutlineFace* face);
 // Whether the face maps `code` (a code of the ANSI code page) to a glyph.
 bool outlineFaceHasChar(const OutlineFace* face, uint32_t code);
 
-// Builds lists listBase + 0 .. count - 1 for the ANSI codes first ..
-// first + count - 1, flattening curves to `deviation` em and extruding
-// polygons by `extrusion` em; metrics (may be null) receives count entries.
-// Characters the face lacks give lists that draw nothing and do not advance.
-// Needs a current GL context. False when the face is absent.
-bool buildOutlineGlyphLists(OutlineFace* face, uint32_t first, uint32_t count, uint32_t listBase,
-                            float deviation, float extrusion, GlyphListFormat format,
-                            GlyphOutlineMetrics* metrics);
+// Replaces *out by the glyph of ANSI code `code`, curves flattened to
+// `deviation` em and polygons extruded by `extrusion` em. A character the
+// face lacks (or a code past 255) gives no runs and zero metrics, so that it
+// draws nothing and does not advance. False when the face is absent.
+bool readGlyphOutline(OutlineFace* face, uint32_t code, float deviation, float extrusion,
+                      GlyphOutlineFormat format, GlyphOutline* out);

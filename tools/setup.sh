@@ -4,6 +4,8 @@
 #
 # Build output: build/bin/vantobel (the show), build/bin/vantobel-* (tools),
 # build/tests/ (test programs). BUILD_DIR overrides the build directory.
+# The test command also builds the fuzz targets with clang in build-fuzz and
+# runs each one 20000 times (tools/fuzz.sh; VANTOBEL_SKIP_FUZZ=1 leaves it out).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -21,7 +23,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool glslang-tools sox python3
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-  qemu-user
+  qemu-user clang libclang-rt-14-dev
 )
 
 missing=()
@@ -74,3 +76,9 @@ fi
 start_xvfb
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+
+# The readers of outside input under libFuzzer and the sanitizers, briefly:
+# enough to catch a regression; tools/fuzz.sh --seconds N searches longer.
+if [[ "${VANTOBEL_SKIP_FUZZ:-}" != 1 ]]; then
+  tools/fuzz.sh --runs 20000
+fi

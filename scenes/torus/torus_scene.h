@@ -48,6 +48,7 @@ class TorusScene : public Scene {
   // Registrations beyond kSparkCapacity for one torus are dropped.
   void addSpark(int32_t torus, int32_t particle);
   int32_t sparkCount(int32_t torus) const { return sparkCounts[torus]; }
+  const TorusBlockMesh& blockMesh() const { return mesh; }
 
   // Both set by the main program before init; the two point at the same
   // box-drop scene.

@@ -2,9 +2,10 @@
 #pragma once
 
 #include "sound/dsp/sample_math.h"
-#include "sound/lanes/rows.h"
 
 namespace synth {
+
+struct LaneScratch;  // lanes/rows.h
 
 // One sample through the shelf's biquad with its state into y (which may be
 // in); T is float for one side or a vector of floats for one side per lane.

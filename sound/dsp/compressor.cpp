@@ -85,7 +85,7 @@ void Compressor::run(float* buffer, int n, Before& stage) {
       const float delayed = line[pos][s];
       line[pos][s] = in[s] * inv;
       gainStep(level[s], r, att, rel, g[s]);
-      buffer[2 * i + s] = delayed * out * g[s];
+      compressorOutput(delayed, out, g[s], buffer[2 * i + s]);
     }
     if (++pos > last) pos = 0;
   }

@@ -10,9 +10,10 @@
 
 #include "sound/dsp/dc_blocker.h"
 #include "sound/dsp/sample_math.h"
-#include "sound/lanes/rows.h"
 
 namespace synth {
+
+struct LaneScratch;  // lanes/rows.h
 
 // The compressor's per-sample steps. T is float for one side or a vector
 // of floats for one side per lane; each value sees the same operations in
@@ -32,6 +33,11 @@ inline void sideSquareStep(const T& x, const T& leaving, T& sum, T& x2);
 // The level of a running square sum, relative to the threshold.
 template <typename T>
 inline void meanSquareLevel(const T& sum, const T& inverseThreshold, T& level);
+// The look-ahead line's output through the output gain and the gain.
+template <typename T>
+inline void compressorOutput(const T& delayed, const T& outputGain, const T& gain, T& y) {
+  y = delayed * outputGain * gain;
+}
 // The gain moving towards the ratio's target for `level`.
 template <typename T>
 inline void gainStep(const T& level, const T& ratio, const T& attack, const T& release, T& gain);

@@ -158,7 +158,7 @@ struct DelayStretch {
     for (int j = 0; j < count; ++j) {
       const float delayed = line[j];
       line[j] = samples[j];
-      samples[j] = delayed * out * gains[j];
+      compressorOutput(delayed, out, gains[j], samples[j]);
     }
   }
 };

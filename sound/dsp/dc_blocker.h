@@ -3,9 +3,10 @@
 #pragma once
 
 #include "sound/dsp/sample_math.h"
-#include "sound/lanes/rows.h"
 
 namespace synth {
+
+struct LaneScratch;  // lanes/rows.h
 
 // One sample x through a blocker with state x1, y1 into y (which may be x).
 // T is float for one blocker or a vector of floats for one blocker per

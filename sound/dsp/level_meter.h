@@ -1,9 +1,11 @@
 // Peak-following level of one stereo signal, what the visuals read.
 #pragma once
 
-#include "sound/lanes/rows.h"
+#include "sound/lanes/vector.h"
 
 namespace synth {
+
+struct LaneScratch;  // lanes/rows.h
 
 constexpr float kMeterDecay = 0.9999f;  // per sample
 
@@ -36,7 +38,8 @@ struct LevelMeter {
 };
 
 // LevelMeter::measure for several meters, each over its own interleaved
-// buffer, with every side's chain in a vector lane of one loop.
+// buffer, with every side's chain in a vector lane of one loop
+// (level_meter_lanes.cpp).
 void measureLevels(LevelMeter* const* meters, const float* const* buffers, int count, int n,
                    LaneScratch& scratch);
 

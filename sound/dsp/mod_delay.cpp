@@ -85,10 +85,10 @@ void ModDelay::renderSendScalar(const float* send, float* mix, int n) {
     const float x = send[i] + kEpsilon;
     const float vr = read(right, writePos - rightDelay - 1, phase + phaseOffset);
     mix[2 * i + 1] += vr * wet;
-    right[writePos] = x + vr * feedback;
+    delayFeedback(x, vr, feedback, right[writePos]);
     const float vl = read(left, writePos - leftDelay, phase);
     mix[2 * i] += vl * wet;
-    left[writePos] = x + vl * feedback;
+    delayFeedback(x, vl, feedback, left[writePos]);
     phase += phaseStep;
     writePos = (writePos + 1) & mask;
   }

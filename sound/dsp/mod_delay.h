@@ -7,9 +7,10 @@
 
 #include "sound/dsp/dc_blocker.h"
 #include "sound/dsp/sample_math.h"
-#include "sound/lanes/rows.h"
 
 namespace synth {
+
+struct LaneScratch;  // lanes/rows.h
 
 // The delay's per-sample steps. U and F are uint32_t and float for one side
 // of one delay, or vectors of them for one side per lane; each value sees the
@@ -18,7 +19,7 @@ namespace synth {
 // The LFO's sweep of the read position at `phase`: the triangle of the
 // phase times the depth, a 64-bit product taken as two 32-bit halves (the
 // depth is below 2^10, so neither partial product overflows), split into
-// whole samples back and the weight of the nearer of the two slots read.
+// whole samples back and the interpolation weight between the two slots read.
 template <typename U, typename F>
 inline void delaySweep(const U& phase, const U& depth, U& whole, F& weight) {
   typedef typename Bits<U>::I I;
@@ -40,13 +41,20 @@ inline void delayRead(const F& a, const F& b, const F& weight, F& read) {
   read = a + (b - a) * weight;
 }
 
-// What a chorus plays for the input x (already with its ε) and its line's
-// read, and what goes back into the line.
+// What goes back into the line for the input x (already with its ε) and the
+// line's read.
+template <typename F>
+inline void delayFeedback(const F& x, const F& read, const F& feedback, F& back) {
+  back = x + read * feedback;
+}
+
+// What a chorus plays for the input x and its line's read, and what goes
+// back into the line.
 template <typename F>
 inline void chorusMix(const F& x, const F& read, const F& dry, const F& wet, const F& feedback,
                       F& out, F& back) {
   out = x * dry + read * wet;
-  back = x + read * feedback;
+  delayFeedback(x, read, feedback, back);
 }
 
 struct ModDelay {

@@ -177,7 +177,8 @@ struct ChorusBlocks {
     F a, b;
     readBlock(t.line, t.mask, whole, t.j, t.j1, a, b);
     delayRead(a, b, t.weight, read);
-    const F written = x + read * t.feedback;
+    F written;
+    delayFeedback(x, read, F{} + t.feedback, written);
     if (t.write + kBlock <= t.mask + 1) {
       std::memcpy(t.line + t.write, &written, sizeof written);
     } else {
@@ -190,7 +191,7 @@ struct ChorusBlocks {
       float one;
       delayRead(t.line[t.j[r]], t.line[t.j1[r]], t.weight[r], one);
       read[r] = one;
-      t.line[(t.write + r) & t.mask] = x[r] + one * t.feedback;
+      delayFeedback(float(x[r]), one, t.feedback, t.line[(t.write + r) & t.mask]);
     }
   }
 

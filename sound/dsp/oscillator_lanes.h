@@ -5,9 +5,10 @@
 #pragma once
 
 #include "sound/dsp/oscillator.h"
-#include "sound/lanes/rows.h"
 
 namespace synth {
+
+struct LaneScratch;  // lanes/rows.h
 
 struct NoiseJob {
   Oscillator* oscillator;  // in noise mode

@@ -21,13 +21,17 @@ namespace synth {
 
 constexpr int kLanes = 64;
 
-// One value per lane, for N lanes.
+// One value per lane, for N lanes, aligned for whole-register access (and a
+// cache line at most).
+constexpr int laneAlignment(int lanes) {
+  return 4 * lanes < 64 ? 4 * lanes : 64;
+}
 template <int N>
-struct alignas(64) Floats {
+struct alignas(laneAlignment(N)) Floats {
   float v[N];
 };
 template <int N>
-struct alignas(64) Words {
+struct alignas(laneAlignment(N)) Words {
   uint32_t v[N];
 };
 typedef Floats<kLanes> LaneFloats;

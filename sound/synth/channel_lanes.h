@@ -4,10 +4,11 @@
 // channel per vector lane they overlap.
 #pragma once
 
-#include "sound/lanes/rows.h"
 #include "sound/synth/channel_state.h"
 
 namespace synth {
+
+struct LaneScratch;  // lanes/rows.h
 
 // For each k, the same samples and end state as
 // channels[k]->runChain(buffers[k], n, rates); buffers are interleaved

@@ -70,7 +70,7 @@ void Voice::renderOscillators(float* buffer, int n, const float* auxA, const flo
 }
 
 void Voice::mixParallel(const float* first, const float* second, float* out, int n) const {
-  for (int i = 0; i < n; ++i) out[i] = first[i] * filter1Gain + second[i] * filter2Gain;
+  for (int i = 0; i < n; ++i) parallelMix(first[i], second[i], filter1Gain, filter2Gain, out[i]);
 }
 
 void Voice::addTo(float* channel, const float* buffer, int n) {

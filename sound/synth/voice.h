@@ -21,6 +21,13 @@ enum FilterRouting : int {
   kRouteCount = 3,  // any other value plays as single
 };
 
+// The parallel routing's mix of both filters' outputs into out (which may be
+// either).
+template <typename T>
+inline void parallelMix(const T& first, const T& second, const T& gain1, const T& gain2, T& out) {
+  out = first * gain1 + second * gain2;
+}
+
 // The output stage's ramp and pan of one sample x: the terms the voice adds
 // to its channel's two sides. T is float for one voice or a vector of
 // floats for one voice per lane, with the same operations per value.

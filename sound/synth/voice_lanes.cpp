@@ -193,7 +193,8 @@ struct MixRows {
     for (int i = 0; i < n; ++i) {
       for (int h = part; h < part + P; ++h) {
         const V a = at<V>(first.row[i], h), b = at<V>(second.row[i], h);
-        const V mixed = a * at<V>(st.gain1, h) + b * at<V>(st.gain2, h);
+        V mixed;
+        parallelMix(a, b, at<V>(st.gain1, h), at<V>(st.gain2, h), mixed);
         at<V>(second.row[i], h) = at<I>(st.parallel, h) ? mixed : (at<I>(st.serial, h) ? b : a);
       }
     }

@@ -6,10 +6,11 @@
 // its own voice, so the results are bit-identical to Voice::render.
 #pragma once
 
-#include "sound/lanes/rows.h"
 #include "sound/synth/voice.h"
 
 namespace synth {
+
+struct LaneScratch;  // lanes/rows.h
 
 struct VoiceChainJob {
   Voice* voice;

@@ -107,25 +107,39 @@ TEST(VantobelSong, WritesToPipesAndThroughLinks) {
   EXPECT_EQ(run("soxi -s " + dir + "t.wav"), "1\n");
 }
 
-// A damaged song whose last event lies a day away renders 20 minutes and
-// says so, rather than filling the disk.
-TEST(VantobelSong, ASongThatNeverEndsStopsAfterTwentyMinutes) {
+// A damaged song whose last event lies a day away, written for the tool.
+std::string writeEndlessSong() {
   SongBytes song;
   song.header(100);
   song.channel({{0, 60, 100}, {0xFFFFFF, 60, 0}});
   for (int c = 1; c < 16; ++c) song.emptyChannel();
   song.tail();
-  const std::string dir = testing::TempDir();
-  {
-    std::ofstream out(dir + "endless.bin", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(song.bytes.data()), std::streamsize(song.bytes.size()));
-  }
-  const std::string out = run(kTool + " " + dir + "endless.bin -o " + dir + "endless.wav");
+  const std::string path = testing::TempDir() + "endless.bin";
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(song.bytes.data()), std::streamsize(song.bytes.size()));
+  return path;
+}
+
+// Such a song renders 20 minutes and says so, rather than filling the disk.
+TEST(VantobelSong, ASongThatNeverEndsStopsAfterTwentyMinutes) {
+  const std::string song = writeEndlessSong(), wav = testing::TempDir() + "endless.wav";
+  const std::string out = run(kTool + " " + song + " -o " + wav);
   EXPECT_NE(out.find("not ended after 20 minutes"), std::string::npos) << out;
   if (exitCode("soxi") != 127) {
-    EXPECT_EQ(run("soxi -s " + dir + "endless.wav"), std::to_string(20 * 60 * 44100) + "\n");
+    EXPECT_EQ(run("soxi -s " + wav), std::to_string(20 * 60 * 44100) + "\n");
   }
-  std::remove((dir + "endless.wav").c_str());
+  std::remove(wav.c_str());
+}
+
+// A render stopped by a signal leaves neither the WAV nor its side file.
+TEST(VantobelSong, AStoppedRenderLeavesNothingBehind) {
+  const std::string song = writeEndlessSong(), wav = testing::TempDir() + "stopped.wav";
+  for (const char* sig : {"INT", "TERM", "HUP"}) {
+    ASSERT_EQ(exitCode(kTool + " " + song + " -o " + wav + " & sleep 0.3; kill -" + sig +
+                       " $!; wait $!; test ! -e " + wav + " && test ! -e " + wav + ".part"),
+              0)
+        << sig;
+  }
 }
 
 }  // namespace

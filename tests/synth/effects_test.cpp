@@ -15,7 +15,7 @@
 #include "sound/dsp/float_mode.h"
 #include "sound/dsp/mod_delay.h"
 #include "sound/dsp/reverb.h"
-#include "sound/lanes/dispatch.h"
+#include "sound/lanes/rows.h"
 #include "tests/synth/synth_test_util.h"
 
 using synth::RateConstants;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "sound/lanes/dispatch.h"
 #include "sound/synth/patch_layout.h"
 #include "sound/synth/synth.h"
 

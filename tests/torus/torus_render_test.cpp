@@ -88,10 +88,7 @@ class TorusRenderTest : public GlTest {
     cast.eye = &eyeSwitcher;
     cast.aim = &aimSwitcher;
     runShowScript(cast);
-    h.levels = [this](double t) {
-      levels.apply(t);
-      if (restingBlocks) channelLevelLeft[6] = channelLevelRight[6] = 0.0f;
-    };
+    h.levels = [this](double t) { levels.apply(t); };
     h.flares.visible = 1;
     showScenes.torus = &h.torus;
     showScenes.flares1 = &h.flares;
@@ -163,8 +160,17 @@ class TorusRenderTest : public GlTest {
     return n ? static_cast<float>(sum / n) : 0.0f;
   }
 
+  // The frame drawn again as it stands, into the main target (before the
+  // composition, so camera motion does not enter).
+  void redrawMain(CapturedImage* out) {
+    FrameRenderer& renderer = showFrameRenderer();
+    renderer.beginFrame();
+    renderer.drawFrame(h.now, TorusHarness::kStep);
+    renderer.endFrame();
+    captureTargetTexture(*mainTarget, out);
+  }
+
   LevelTable levels;
-  bool restingBlocks = false;  // channel 6 silent: the blocks at their lowest
   TorusHarness h;
   CapturedImage image;
   std::vector<float> velocity;
@@ -210,19 +216,24 @@ TEST_F(TorusRenderTest, WheelsStandWhereTheCameraSeesThemAt70s) {
   // Near rims are lit well above the fog; far ones sink into it.
   EXPECT_GT(nearLight / nearCount, 72.0f + 40.0f);
   EXPECT_LT(farFog / farCount, 0.5f * nearFog / nearCount);
-  // Just past the last wheel the view along the axis is open while the
-  // blocks rest; the music's channel 6 raises them into that line of sight.
-  restingBlocks = true;
-  drawAt(70.05, "torus_70s_resting.png");
-  int x, y;
-  float d;
-  ASSERT_TRUE(project(Vec4(-320, 170, 0, 1), &x, &y, &d));
-  EXPECT_EQ(storedDistance(x, y), 1.0f);
+  // The wheels are rings: no surface sits at a hole's centre, and through
+  // the holes the view down the row is open (the depth pass clears to 1).
+  int open = 0;
+  for (int i = 0; i < kTorusCount; ++i) {
+    int x, y;
+    float d;
+    if (!project(torusState.position[i], &x, &y, &d)) continue;
+    const float stored = storedDistance(x, y);
+    open += stored == 1.0f;
+    EXPECT_FALSE(std::fabs(stored - d) < 8.0f) << "hole of torus " << i;
+  }
+  EXPECT_GT(open, 0);
 }
 
 // Flares the boxes left on the wheels, registered as sparks: each wheel
-// throws its own off as its swell passes.
+// throws its own off as the pulse kicked at 60.2 s passes it.
 TEST_F(TorusRenderTest, SwellingWheelsThrowTheirSparksOutwards) {
+  h.levels = nullptr;  // only the kicked pulse swells them
   h.flares.active = 1;
   h.flares.size = 30;  // as the box drop has grown them by now
   h.runTo(59.5);
@@ -266,10 +277,65 @@ TEST_F(TorusRenderTest, SwellingWheelsThrowTheirSparksOutwards) {
   EXPECT_GT(brighter, 2000);
 }
 
+// The tori with their shadow casting left out.
+class WithoutShadowPass : public Scene {
+ public:
+  explicit WithoutShadowPass(Scene* scene) : scene(scene) { visible = 1; }
+  int32_t init() override { return 0; }
+  int32_t update(double, double) override { return 0; }
+  int32_t render(RenderPass pass) override { return pass == PassShadow ? 0 : scene->render(pass); }
+  Scene* scene;
+};
+
+// Blocks shadow the blocks beside them and wheels the wheels next to them:
+// the shadow pass only ever darkens.
+TEST_F(TorusRenderTest, WheelsShadowThemselvesAndEachOther) {
+  fixedCamera = true;
+  drawAt(70.0, "torus_outside_70s.png");
+  CapturedImage shadowed, unshadowed;
+  redrawMain(&shadowed);
+  WithoutShadowPass proxy(&h.torus);
+  showScenes.torus = &proxy;
+  redrawMain(&unshadowed);
+  int darker = 0, lighter = 0;
+  for (size_t b = 0; b < shadowed.rgba.size(); b += 4) {
+    const int delta = shadowed.rgba[b] + shadowed.rgba[b + 1] + shadowed.rgba[b + 2] -
+                      (unshadowed.rgba[b] + unshadowed.rgba[b + 1] + unshadowed.rgba[b + 2]);
+    darker += delta < -30;
+    lighter += delta > 3;
+  }
+  EXPECT_GT(darker, 5000);
+  EXPECT_EQ(lighter, 0);
+}
+
+// Two updates less than a millisecond apart leave no usable frame step: the
+// trails must stay finite rather than divide by zero.
+TEST_F(TorusRenderTest, AFrameWithoutTimeStepLeavesFiniteVelocities) {
+  fixedCamera = true;
+  h.runTo(70.0);
+  h.torus.update(h.now, 0.0);
+  h.torus.update(h.now, 0.0);
+  ASSERT_EQ(torusState.previous.frameStep, 0.0f);
+  FrameRenderer& renderer = showFrameRenderer();
+  renderer.beginFrame();
+  renderer.drawFrame(h.now, 0.0);
+  renderer.endFrame();
+  captureTargetFloats(*velocityTarget, &velocity);
+  int covered = 0;
+  for (int y = 0; y < 450; ++y)
+    for (int x = 0; x < 800; ++x) {
+      if (storedDistance(x, y) <= 2.0f) continue;
+      ++covered;
+      ASSERT_TRUE(std::isfinite(speed(x, y))) << x << "," << y;
+    }
+  EXPECT_GT(covered, 10000);
+}
+
 // From a still camera, only the wheels' own motion leaves trails: at 70 s
-// they sway, at 81.5 s they rest (the beat spin has not been pushed, the
-// radius is back at rest).
+// they sway, at 81.5 s they rest (with the music silent, no beat pushes the
+// spin and the radius is back at rest).
 TEST_F(TorusRenderTest, OnlyMovingWheelsLeaveVelocity) {
+  h.levels = nullptr;
   fixedCamera = true;
   drawAt(70.0, "torus_outside_70s.png");
   const float swaying = meanTorusSpeed();

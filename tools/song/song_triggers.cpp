@@ -62,9 +62,13 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (const triggers::Window& w : triggers::showWindows()) {
     const triggers::Result r = triggers::checkWindow(w, rows);
-    std::printf("%-5s %-32s %6.2f-%6.2f s  %3d %s, above %3.0f%% of the time",
-                r.fires ? "ok" : "FAIL", w.what, w.from, w.to, r.hits,
-                w.kind == triggers::Kind::Pulses ? "pulses" : "rises", 100 * r.activeShare);
+    std::printf("%-5s %-32s %6.2f-%6.2f s  ", r.fires ? "ok" : "FAIL", w.what, w.from, w.to);
+    if (w.kind == triggers::Kind::Follower) {
+      std::printf("playing %3.0f%% of the time", 100 * r.activeShare);
+    } else {
+      std::printf("%3d %s, above %3.0f%% of the time", r.hits,
+                  w.kind == triggers::Kind::Pulses ? "pulses" : "rises", 100 * r.activeShare);
+    }
     if (w.kind == triggers::Kind::Letters) std::printf(", fully open %3.0f%%", 100 * r.openShare);
     if (w.kind == triggers::Kind::Hits) std::printf(", longest %.2f s", r.longestAbove);
     std::printf("\n");

@@ -55,10 +55,10 @@ struct Result {
   bool fires;
   int hits;                   // rises above the threshold (pulses: accepted ones)
   std::vector<double> times;  // when they happened
-  double activeShare;         // share of the window's frames above the threshold
-  double openShare;           // letters: share of frames fully open
-  double longestAbove;        // seconds of the longest run above the threshold
-  std::string why;            // what is missing when it does not fire
+  double activeShare;   // share of the window's frames above the threshold (followers: playing)
+  double openShare;     // letters: share of frames fully open
+  double longestAbove;  // seconds of the longest run above the threshold
+  std::string why;      // what is missing when it does not fire
 };
 
 Result checkWindow(const Window& window, const std::vector<LevelRow>& rows);

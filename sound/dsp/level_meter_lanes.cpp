@@ -1,4 +1,4 @@
-// Level meters side by side: one lane per meter side.
+// Level meters side by side in vector lanes: one lane per meter side.
 #include "sound/dsp/level_meter.h"
 
 #include <algorithm>

@@ -1,0 +1,376 @@
+// The box drop's choreography: its timeline events as one table, the
+// handlers they call, and the letters that hang on the tree.
+#include <cmath>
+#include <initializer_list>
+
+#include "base/timeline.h"
+#include "content/frame_state.h"
+#include "content/random.h"
+#include "scenes/boxdrop/box_drop_scene.h"
+#include "scenes/flares/flare_scene.h"
+#include "scenes/floor/floor_scene.h"
+#include "scenes/logo/letter_group.h"
+#include "scenes/logo/logo_scene.h"
+
+namespace {
+
+// --- the letters: THE CRIMSON WALRUS on the tree from the start, HARPOONERS
+// added at 24.4 s ---
+
+struct TreeLetter {
+  char character;
+  Vec4 position;
+  Vec4 rotation;  // degrees about x, y, z
+};
+
+const Vec4 kLetterSize(30, 30, 30, 30);
+constexpr int kFirstWordsEnd = 16;
+constexpr int kAllLetters = 26;
+
+// clang-format off
+const TreeLetter kTreeLetters[kAllLetters] = {
+    {'T', {-14.88f, 330.99f, 19.42f, 0},   {141.48f, -68.58f, -142.86f, 0}},
+    {'H', {-18.90f, 327.62f, 44.81f, 0},   {122.37f, -81.35f, -133.14f, 0}},
+    {'E', {-31.03f, 322.66f, 66.43f, 0},   {122.37f, -81.25f, -133.14f, 0}},
+    {'C', {142.76f, 157.48f, -36.06f, 0},  {0, -136.98f, -10, 0}},
+    {'R', {129.34f, 155.12f, -26.34f, 0},  {-7.06f, -136.98f, -10, 0}},
+    {'I', {117.70f, 148.67f, -15.38f, 0},  {-8.83f, -139.04f, 21.54f, 0}},
+    {'M', {107.84f, 141.98f, 1.85f, 0},    {9.97f, -135.59f, -14.75f, 0}},
+    {'S', {91.719f, 145.87f, 12.38f, 0},   {0, -140.43f, -10, 0}},
+    {'O', {78.434f, 147.58f, 24.05f, 0},   {3.37f, -150.34f, -6.79f, 0}},
+    {'N', {62.825f, 150.02f, 33.32f, 0},   {6.04f, -145.49f, -10.58f, 0}},
+    {'W', {38.42f, 99.68f, 21.77f, 0},     {-20.10f, 147.10f, -25.93f, 0}},
+    {'A', {25.76f, 105.41f, 12.51f, 0},    {-39.16f, 132.79f, -49.31f, 0}},
+    {'L', {15.67f, 112.46f, -5.72f, 0},    {-50.86f, 119.80f, -57.09f, 0}},
+    {'R', {8.73f, 125.65f, -26.04f, 0},    {-14.63f, 129.15f, -14.27f, 0}},
+    {'U', {-4.34f, 118.81f, -34.86f, 0},   {14.79f, 150.30f, 27.51f, 0}},
+    {'S', {-20.62f, 104.77f, -45.77f, 0},  {15.41f, 128.81f, 22.45f, 0}},
+    {'H', {141.81f, 132.14f, -15.24f, 0},  {8.72f, 35.12f, 14.25f, 0}},
+    {'A', {156.56f, 134.95f, -28.28f, 0},  {3.02f, 29.51f, -2.37f, 0}},
+    {'R', {175.01f, 132.33f, -40.66f, 0},  {-27.10f, 30.69f, -42.66f, 0}},
+    {'P', {184.42f, 121.40f, -49.64f, 0},  {-30.30f, 23.32f, -49.14f, 0}},
+    {'O', {190.75f, 108.90f, -55.94f, 0},  {-34.32f, 24.17f, -51.90f, 0}},
+    {'O', {199.05f, 91.36f, -59.22f, 0},   {-22.43f, 23.45f, -35.74f, 0}},
+    {'N', {205.59f, 85.26f, -67.87f, 0},   {-7.30f, 34.52f, -12.75f, 0}},
+    {'E', {224.83f, 83.16f, -71.99f, 0},   {-5.96f, 31.05f, -9.28f, 0}},
+    {'R', {231.90f, 79.78f, -85.14f, 0},   {5.01f, 23.32f, 11.84f, 0}},
+    {'S', {248.33f, 84.47f, -91.13f, 0},   {15.86f, 21.94f, 37.25f, 0}},
+};
+// clang-format on
+
+// --- splashes ---
+
+constexpr float kSplashStrength = 10.5f;
+constexpr float kSplashNear = 7.8125f;    // the four close hits, along each axis
+constexpr float kSplashScatter = 31.25f;  // reach of the sixteen scattered ones
+constexpr int kSplashScatterCount = 16;
+constexpr double kTwoPi = 6.2831853;
+constexpr float kSplashRadius = 1000.0f;  // of the rotating pair
+constexpr float kSplashTurnRate = 2.2f;   // radians per second of the pair
+constexpr float kDrumLoud = 1.4f;         // channel 3, left
+constexpr float kPairLoud = 2.0f;         // channel 5 left, channel 6 right
+
+// --- the event table ---
+
+BoxDropScene* sceneOf(uintptr_t arg) {
+  return reinterpret_cast<BoxDropScene*>(arg);
+}
+
+int addSecondWordEvent(double, double, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
+  sceneOf(scene)->addSecondWord();
+  return 0;
+}
+int dropTreeEvent(double, double, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
+  sceneOf(scene)->dropTree();
+  return 0;
+}
+int floorSplashEvent(double, double step, uintptr_t scene, uintptr_t mode, uintptr_t, uintptr_t) {
+  sceneOf(scene)->floorSplash(static_cast<int>(mode), step);
+  return 0;
+}
+int scatterBoxesEvent(double, double, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
+  sceneOf(scene)->scatterBoxes();
+  return 0;
+}
+int spinToriEvent(double t, double step, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
+  return sceneOf(scene)->spinTori(t, step);
+}
+int gatherTorusEvent(double t, double, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
+  return sceneOf(scene)->gatherTorus(t);
+}
+int returnToTorusEvent(double, double, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
+  sceneOf(scene)->returnToTorus();
+  return 0;
+}
+int bindLetterEvent(double, double, uintptr_t binding, uintptr_t thresh, uintptr_t, uintptr_t) {
+  reinterpret_cast<ValueBinding*>(binding)->addTarget(reinterpret_cast<float*>(thresh));
+  return 0;
+}
+
+struct SceneEvent {
+  double start;
+  double end;   // continuous events only
+  double rate;  // continuous events: calls per second, 0 = every frame
+  bool continuous;
+  TimelineCallback handler;
+  int argument;
+};
+
+constexpr double T0 = kTimeOffset;
+constexpr double R = static_cast<double>(static_cast<float>(kShowConstantR));
+
+// clang-format off
+const SceneEvent kEvents[] = {
+  //  start             end    rate  cont.  handler              argument
+  {T0 + 25,           0,     0,    false, addSecondWordEvent,  0},
+  {T0 + 45.5,         0,     0,    false, dropTreeEvent,       0},
+  {46,                46.8,  100,  true,  floorSplashEvent,    3},
+  {52,                53,    100,  true,  floorSplashEvent,    3},
+  {R - T0 - 1.5,      72,    100,  true,  floorSplashEvent,    6},
+  {73.25,             90,    100,  true,  floorSplashEvent,    6},
+  {T0 + 46,           0,     0,    false, scatterBoxesEvent,   0},
+  {T0 + 46,           78,    0,    true,  spinToriEvent,       0},
+  // the ten gathers come in here (gatherStarts)
+  {R + T0,            0,     0,    false, returnToTorusEvent,  0},
+};
+// clang-format on
+constexpr int kGatherEventsAt = 8;  // the ten gathers follow the spin
+
+// One gather per torus, 0.55 s apart, the starts summed in single precision.
+constexpr float kFirstGather = 51.42f;
+constexpr float kGatherSpacing = 0.55f;
+constexpr double kGatherEnd = 600;
+
+// --- the tori ---
+
+constexpr float kSpinWobble = 2.8f;  // radians per second of a torus' own wobble
+constexpr float kSpinSwing = 0.83f;  // of the wobble they share
+constexpr float kSpinSpread = 4.0f;  // speeds run from 2 to 10 radians per second
+constexpr float kSpinLeast = 2.0f;
+constexpr double kSpinSlowDown = 3;  // seconds before R over which the spin calms to 1
+constexpr double kFlareGrowth = 2;   // seconds before R over which the flares grow
+constexpr float kFlareSizeFrom = 10, kFlareSizeBy = 20;
+constexpr float kFlareBrightening = 0.1f;  // colour per second up to 1
+constexpr float kFlareFadeIn = 0.05f;      // alpha per second up to 0.1
+constexpr double kBurstTurn = 0.03;        // radians a burst box turns per step
+
+// Which binding each of the first words' letters follows, and from when.
+struct LetterBinding {
+  double start;
+  int first, end;  // letters
+  int binding;     // 0 = A ... 3 = D
+};
+const LetterBinding kLetterBindings[] = {
+    {1.0, 0, 3, 1},    // THE: channel 1
+    {8.0, 3, 10, 2},   // CRIMSON: channel 3
+    {8.0, 10, 16, 0},  // WALRUS: channel 0
+};
+
+uintptr_t ptr(const void* p) {
+  return reinterpret_cast<uintptr_t>(p);
+}
+
+}  // namespace
+
+void BoxDropScene::registerEvents() {
+  int order = 0;
+  for (const SceneEvent& e : kEvents) {
+    if (order++ == kGatherEventsAt) {
+      float start = kFirstGather;
+      for (int k = 0; k < kTori; ++k, start += kGatherSpacing)
+        showTimeline.add(gatherTorusEvent, ptr(this), 0, 0, 0, 1, start, kGatherEnd, 0);
+    }
+    showTimeline.add(e.handler, ptr(this), static_cast<uintptr_t>(e.argument), 0, 0,
+                     e.continuous ? 1 : 0, e.start, e.end, e.rate);
+  }
+  letters = logo ? logo->addLetterGroup(0) : nullptr;
+  if (!letters) return;
+  addLetters(0, kFirstWordsEnd);
+  ValueBinding* bindings[] = {&bindingA, &bindingB, &bindingC, &bindingD};
+  for (const LetterBinding& b : kLetterBindings)
+    for (int i = b.first; i < b.end; ++i)
+      showTimeline.add(bindLetterEvent, ptr(bindings[b.binding]), ptr(&letters->thresh[i]), 0, 0, 0,
+                       b.start, 0, 0);
+}
+
+void BoxDropScene::addLetters(int first, int end) {
+  for (int i = first; i < end; ++i) {
+    const TreeLetter& l = kTreeLetters[i];
+    Mat4 m;
+    m.setRotation(l.rotation);
+    m.setTranslation(l.position.x, l.position.y, l.position.z);
+    letters->addLetter(static_cast<uint8_t>(l.character), m, kLetterSize);
+  }
+}
+
+void BoxDropScene::addSecondWord() {
+  if (!letters) return;
+  const int first = letters->count;
+  addLetters(kFirstWordsEnd, kAllLetters);
+  for (int i = first; i < letters->count; ++i) bindingD.addTarget(&letters->thresh[i]);
+}
+
+void BoxDropScene::dropTree() {
+  displayConfig.postProcess = 1;
+  for (int b = 0; b < simulation.boxCount(); ++b)
+    if (simulation.isHeld(b)) simulation.releaseBox(b);
+  simulation.shufflePool();
+  // The group itself lives on: the bindings keep writing its thresholds.
+  if (logo && letters) logo->removeLetterGroup(letters);
+  letters = nullptr;
+  active = 1;
+}
+
+void BoxDropScene::splashAt(float x, float z) {
+  if (!floor) return;
+  for (float dx : {kSplashNear, -kSplashNear})
+    for (float dz : {-kSplashNear, kSplashNear})
+      floor->disturb(Vec4(x + dx, 0, z + dz, 0), kSplashStrength);
+  for (int i = 0; i < kSplashScatterCount; ++i) {
+    const float e = static_cast<float>(std::sin(kTwoPi * randomUnit())) * kSplashScatter;
+    floor->disturb(Vec4(x + e, 0, z + e, 0), kSplashStrength);
+  }
+}
+
+void BoxDropScene::floorSplash(int mode, double step) {
+  if (mode == 3) {
+    if (channelLevelLeft[3] > kDrumLoud) splashAt(0, 0);
+    return;
+  }
+  const float x = std::sin(splashAngle) * kSplashRadius;
+  const float z = std::cos(splashAngle) * kSplashRadius;
+  if (channelLevelLeft[5] > kPairLoud) splashAt(x, z);
+  if (channelLevelRight[6] > kPairLoud) splashAt(-x, -z);
+  splashAngle += static_cast<float>(step) * kSplashTurnRate;
+}
+
+void BoxDropScene::scatterBoxes() {
+  simulation.releaseAll();
+  simulation.shufflePool();
+  if (flares) flares->active = flares->visible = 1;
+}
+
+// --- the tori ---
+
+Vec4 BoxDropScene::torusPoint(float a, float b) {
+  const double theta = kTwoPi * randomUnit();
+  const double phi = kTwoPi * randomUnit();
+  return Vec4(static_cast<float>(b * std::cos(phi)),
+              static_cast<float>((a + b) * std::cos(theta) + b * std::sin(phi)),
+              static_cast<float>((a + b) * std::sin(theta)), 0);
+}
+
+int BoxDropScene::gatherTorus(double t) {
+  Gathering& g = gathering;
+  if (g.start == 0) {
+    g.start = t;
+    g.gathered = 0;
+    g.perTorus = simulation.boxCount() / kTori;
+    return 0;
+  }
+  ToriView view;
+  if (tori) tori->queryTori(&view);
+  const int i = g.torus;
+  if (i >= view.count || !flares) return 1;
+  const int due = static_cast<int>((t - g.start) * kGatherRate) - g.gathered;
+  for (int n = 0; n < due && g.gathered < g.perTorus; ++n) {
+    const Vec4 v = torusPoint(view.radii[i], view.minorRadii[i]);
+    const Vec4& c = view.positions[i];
+    const int box = simulation.acquireBox(c.x + v.x, c.y + v.y, c.z + v.z, 0.0f);
+    // An empty pool cannot fill the torus any further: it counts as full.
+    if (box < 0) {
+      g.gathered = g.perTorus;
+      break;
+    }
+    const int f = flares->addFlare(simulation.boxCentre(box));
+    torusOffset[box] = v;
+    torusIndex[box] = i;
+    flareIndex[box] = f;
+    tori->addSpark(i, f);
+    ++g.gathered;
+  }
+  if (g.gathered < g.perTorus) return 0;
+  ++g.torus;
+  g.start = 0;
+  return 1;
+}
+
+int BoxDropScene::spinTori(double t, double dt) {
+  if (!active) return 1;
+  ToriView view;
+  if (tori) tori->queryTori(&view);
+  float c[kTori], s[kTori];
+  for (int i = 0; i < kTori; ++i) {
+    c[i] = std::cos(spinAngle[i]);
+    s[i] = std::sin(spinAngle[i]);
+    spinAngle[i] += spinSpeed[i] * static_cast<float>(dt);
+    spinSpeed[i] = std::fabs(std::sin(spinPhase[i] + kSpinWobble * static_cast<float>(t)) +
+                             std::sin(kSpinSwing * static_cast<float>(t))) *
+                       kSpinSpread +
+                   kSpinLeast;
+    if (t > R - kSpinSlowDown) {
+      const double k = std::fmax(0.0, (kSpinSlowDown - (t - (R - kSpinSlowDown))) / kSpinSlowDown);
+      spinSpeed[i] = static_cast<float>(spinSpeed[i] * k + 1);
+    }
+  }
+  for (int b = 0; b < simulation.boxCount(); ++b) {
+    if (!simulation.isHeld(b)) continue;
+    const int i = torusIndex[b];
+    if (i >= view.count) continue;
+    const Vec4& v = torusOffset[b];
+    const Vec4& p = view.positions[i];
+    simulation.holdBox(b, p.x + v.x, p.y + v.y * c[i] + v.z * s[i], p.z + v.z * c[i] - v.y * s[i],
+                       0.0f);
+    if (!flares) continue;
+    const int f = flareIndex[b];
+    flares->positions[f] = flares->previousPositions[f] = simulation.boxCentre(b);
+    Vec4& colour = flares->colors[f];
+    if (colour.x < 1) {
+      const float more = static_cast<float>(dt) * kFlareBrightening;
+      colour.x += more;
+      colour.y += more;
+      colour.z += more;
+    }
+  }
+  if (flares && t > R - kFlareGrowth) {
+    flares->size = kFlareSizeFrom + kFlareSizeBy * static_cast<float>(std::fmin(
+                                                       1.0, (t - (R - kFlareGrowth)) * 0.5));
+    for (int f = 0; f < flares->count; ++f)
+      if (flares->colors[f].w < 0.1f) flares->colors[f].w += static_cast<float>(dt) * kFlareFadeIn;
+  }
+  return 0;
+}
+
+void BoxDropScene::returnToTorus() {
+  simulation.releaseAll();
+  if (torusScene) torusScene->active = torusScene->visible = 1;
+  active = visible = 0;
+}
+
+void BoxDropScene::burstFromTorus(double) {
+  simulation.releaseAll();
+  ToriView view;
+  if (tori) tori->queryTori(&view);
+  const float cq = static_cast<float>(std::cos(kBurstTurn));
+  const float sq = static_cast<float>(std::sin(kBurstTurn));
+  const int perTorus = simulation.boxCount() / kTori;
+  for (int i = 0; i < view.count && i < kTori; ++i) {
+    const Vec4& c = view.positions[i];
+    for (int j = 0; j < perTorus; ++j) {
+      const int b = perTorus * i + j;
+      const Vec4 v = torusPoint(view.radii[i], view.minorRadii[i]);
+      const Vec4 p0(c.x + v.x, c.y + v.y, c.z + v.z, 0);
+      const Vec4 p1(c.x + v.x, c.y + (v.y * cq + v.z * sq), c.z + (v.z * cq - v.y * sq), 0);
+      const Vec4 old = simulation.boxCentre(b);
+      simulation.setBoxCentre(b, p1);
+      Vec4* pos = &simulation.positions()[kBoxCorners * b];
+      Vec4* prev = &simulation.previousPositions()[kBoxCorners * b];
+      for (int k = 0; k < kBoxCorners; ++k) {
+        prev[k] = Vec4(pos[k].x + (p0.x - old.x), pos[k].y + (p0.y - old.y),
+                       pos[k].z + (p0.z - old.z), pos[k].w + (p0.w - old.w));
+        pos[k] = Vec4(pos[k].x + (p1.x - old.x), pos[k].y + (p1.y - old.y),
+                      pos[k].z + (p1.z - old.z), pos[k].w + (p1.w - old.w));
+      }
+    }
+  }
+}

@@ -1,0 +1,155 @@
+// The box-drop scene: start-up, the frame's step and drawing the boxes.
+#include "scenes/boxdrop/box_drop_scene.h"
+
+#include <GL/gl.h>
+
+#include <initializer_list>
+
+#include "content/random.h"
+#include "render/camera.h"
+#include "render/gl_entry_points.h"
+#include "render/pass_programs.h"
+#include "render/spot_light.h"
+
+namespace {
+
+constexpr uint32_t kTreeSeed = 14676;
+constexpr int kTreeRoots = 4, kTreeTrunkSteps = 20, kTreeBranches = 8;
+constexpr float kTreeStepHeight = 15, kTreeSpread = 380;
+const Vec4 kBoxHalfExtents(3, 3, 3, 0);
+const Vec4 kBoxColour(1, 1, 1, 0);
+
+// White boxes with a moderate highlight.
+const Material kBoxMaterial{Vec4(1, 1, 1, 1), Vec4(0.45f, 0.45f, 0.45f, 1), Vec4(1, 1, 1, 1),
+                            32.0f};
+
+}  // namespace
+
+BoxDropScene::BoxDropScene()
+    : torusOffset(new Vec4[kBoxes]),
+      torusIndex(new int32_t[kBoxes]()),
+      flareIndex(new int32_t[kBoxes]()),
+      followerA(0, 0.01f, 0.8f, 0.25f, -0.05f, 0.85f),
+      followerB(1, 0.01f, 0.3f, 0.04f, -0.04f, 0.92f),
+      followerC(3, 0.01f, 0.25f, 0.1f, -0.1f, 0.75f),
+      followerD(5, 0.01f, 0.35f, 0.08f, -0.1f, 0.25f),
+      bindingA(&followerA),
+      bindingB(&followerB),
+      bindingC(&followerC),
+      bindingD(&followerD) {}
+
+int32_t BoxDropScene::init() {
+  if (buildColoredProgram() != 0 || buildEarlyZProgram() != 0 || buildDoNothingProgram() != 0 ||
+      buildToVelocityProgram() != 0)
+    return 1;
+  letters = nullptr;
+  for (int i = 0; i < kBoxes; ++i) {
+    const double r1 = randomSigned(), r2 = randomSigned(), r3 = randomSigned();
+    simulation.addBox(Vec4(static_cast<float>(400 * r3), static_cast<float>(500 + 40 * r2),
+                           static_cast<float>(400 * r1), 0),
+                      kBoxHalfExtents);
+    for (int v = 0; v < kBoxVertices; ++v)
+      simulation.vertexColours()[kBoxVertices * i + v] = kBoxColour;
+  }
+  tree = generateTree(kTreeRoots, kTreeTrunkSteps, kTreeBranches, kTreeSeed, Vec4(0, 0, 0, 0),
+                      kTreeStepHeight, kTreeSpread);
+
+  // The boxes fall for a while, then start flying into the tree; the show
+  // opens with them on their way.
+  active = 1;
+  for (int i = 0; i < 100; ++i) update(0.05 * i, 0.05);
+  placeOnTree();
+  for (int i = 0; i < 40; ++i) update(0.1 * i, 0.1);
+  active = 0;
+
+  registerEvents();
+  return 0;
+}
+
+int32_t BoxDropScene::update(double t, double dt) {
+  if (!active || simulation.boxCount() == 0) return 0;
+  float h = dt > kMaxStep ? kMaxStep : static_cast<float>(dt);
+  if (h < kMinStep) h = kStepWithoutTime;
+  previousStep = currentStep;
+  currentStep = h;
+  simulation.integrate(h);
+  simulation.step();
+  for (ValueBinding* b : {&bindingA, &bindingB, &bindingC, &bindingD}) b->apply(t, h);
+  return 0;
+}
+
+void BoxDropScene::translateTree(const Vec4& offset) {
+  ::translateTree(tree, offset.x, offset.y, offset.z, offset.w);
+}
+
+// The unindexed triangles: positions only, or with face normals and colours.
+void BoxDropScene::drawTriangles(bool lit) const {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(Vec4), simulation.vertexPositions());
+  if (lit) {
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, sizeof(Vec4), simulation.vertexNormals());
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, sizeof(Vec4), simulation.vertexColours());
+  }
+  glDrawArrays(GL_TRIANGLES, 0, kBoxVertices * simulation.boxCount());
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+int32_t BoxDropScene::render(RenderPass pass) {
+  setMaterial(kBoxMaterial);
+  const int n = simulation.boxCount();
+  switch (pass) {
+    case PassDepth:
+      glDisable(GL_NORMALIZE);
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+      glFrontFace(GL_CCW);
+      useEarlyZProgram();
+      drawTriangles(false);
+      useNoProgram();
+      break;
+    case PassVelocity:
+      // Corners with their last positions, through the index buffer: the
+      // shader stretches each box back along its motion.
+      glEnable(GL_DEPTH_TEST);
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      useToVelocityProgram(previousStep, camera.previousView);
+      gl.ActiveTexture(GL_TEXTURE0);
+      gl.ClientActiveTexture(GL_TEXTURE0);
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glTexCoordPointer(3, GL_FLOAT, sizeof(Vec4), simulation.previousPositions());
+      glEnableClientState(GL_NORMAL_ARRAY);
+      glNormalPointer(GL_FLOAT, sizeof(Vec4), simulation.cornerNormals());
+      glEnableClientState(GL_VERTEX_ARRAY);
+      glVertexPointer(3, GL_FLOAT, sizeof(Vec4), simulation.positions());
+      glDrawElements(GL_TRIANGLES, kBoxVertices * n, GL_UNSIGNED_SHORT, simulation.indices());
+      glDisableClientState(GL_VERTEX_ARRAY);
+      glDisableClientState(GL_NORMAL_ARRAY);
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      useNoProgram();
+      glDisable(GL_BLEND);
+      glCullFace(GL_BACK);
+      break;
+    case PassShadow:
+      useNoProgram();
+      glCullFace(GL_FRONT);
+      drawTriangles(false);
+      glCullFace(GL_BACK);
+      break;
+    case PassColor:
+      glDisable(GL_NORMALIZE);
+      useColoredProgram();
+      drawTriangles(true);
+      resetShadowUnit();
+      break;
+    case PassOverlay:
+      break;
+  }
+  return 0;
+}
