@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "base/ptr_list.h"
-#include "render/lighting.h"
-#include "render/shader_program.h"
 #include "render/spot_light.h"
 #include "scenes/logo/letter_group.h"
-#include "scenes/scene.h"
+#include "scenes/logo/letter_scene.h"
 
-class LogoScene : public Scene {
+class LogoScene : public LetterScene {
  public:
   // 1 when the outline or the scaled depth-only program cannot be built.
   int32_t init() override;
@@ -38,22 +36,7 @@ class LogoScene : public Scene {
   PtrList groups;  // of LetterGroup, drawn in insertion order
 
  private:
-  struct LetterUniforms {
-    ShadowUniforms shadow;
-    FogUniforms fog;
-    int32_t texNoise = -1;
-    int32_t scale = -1;
-    int32_t matModel = -1;
-    int32_t thresh = -1;
-  };
+  void drawLetters(Drawing drawing, uint32_t culledFace) const override;
 
-  enum class Drawing { DepthOnly, Solid, Outline };
-
-  void drawDepth(uint32_t culledFace) const;
-  void drawColour() const;
-  void drawLetters(Drawing drawing, uint32_t culledFace) const;
-
-  ShaderProgram letterProgram_ = InvalidProgram;
-  LetterUniforms letter_;
   std::vector<std::unique_ptr<LetterGroup>> created_;
 };

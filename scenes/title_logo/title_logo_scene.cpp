@@ -2,14 +2,8 @@
 // depth, shadow and colour passes.
 #include "scenes/title_logo/title_logo_scene.h"
 
-#include <GL/gl.h>
-
 #include "content/frame_state.h"
-#include "render/camera.h"
-#include "render/gl_entry_points.h"
 #include "render/outline_font.h"
-#include "render/pass_programs.h"
-#include "render/spot_light.h"
 #include "scenes/logo/letter_drawing.h"
 
 const char TitleLogoScene::kText[kTitleLetters + 1] = "POLDROXL08";
@@ -27,17 +21,12 @@ constexpr float kRowHeight = 240.0f;
 constexpr double kSwitchAfterOffset = 104.8;
 constexpr double kGlideSeconds = 4.0;
 constexpr float kOutlineThresh = 0.2f;
-constexpr float kOutlineColour[4] = {0.0f, 0.0f, 0.0f, 0.3f};
 
 const Material kWhite{Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), 2.0f};
 
 int glideIntoRow(double t, double, uintptr_t path, uintptr_t, uintptr_t, uintptr_t) {
   reinterpret_cast<CameraSwitcher*>(path)->switchNext(t, kGlideSeconds, 0.0);
   return 0;
-}
-
-void uploadScale(int32_t location, const Vec4& size) {
-  gl.Uniform3f(location, size.x, size.y, size.z);
 }
 
 }  // namespace
@@ -49,14 +38,7 @@ Vec4 TitleLogoScene::letterSize(int i) {
 }
 
 int32_t TitleLogoScene::init() {
-  letterProgram_ = buildProgram("LogoFont.vsf", "LogoFont.fsf", "Common.vsf", "Common.fsf");
-  if (letterProgram_ != InvalidProgram) {
-    lookupShadowUniforms(letterProgram_, &letter_.shadow);
-    letter_.texNoise = uniformLocation(letterProgram_, "texNoise");
-    letter_.scale = uniformLocation(letterProgram_, "scale");
-    letter_.matModel = uniformLocation(letterProgram_, "matModel");
-  }
-  if (buildEarlyZScaledProgram() != 0 || buildFontOutlineProgram() != 0) return 1;
+  if (buildLetterPrograms(LetterLook{"LogoFont.fsf", false}) != 0) return 1;
   setupLetterPaths(*timeline);
   return 0;
 }
@@ -98,73 +80,19 @@ int32_t TitleLogoScene::update(double t, double dt) {
 }
 
 int32_t TitleLogoScene::render(RenderPass pass) {
-  if (!visible) return 0;
-  setMaterial(kWhite);
-  switch (pass) {
-    case PassDepth:
-      drawDepth(GL_BACK);
-      break;
-    case PassShadow:
-      drawDepth(GL_FRONT);
-      break;
-    case PassColor:
-      drawColour();
-      break;
-    case PassVelocity:
-    case PassOverlay:
-      break;
-  }
+  if (visible) renderLetters(pass, kWhite, 1.0f);
   return 0;
-}
-
-void TitleLogoScene::drawDepth(uint32_t culledFace) const {
-  useEarlyZScaledProgram();
-  drawLetters(Drawing::DepthOnly, culledFace);
-  useNoProgram();
-}
-
-void TitleLogoScene::drawColour() const {
-  gl.UseProgram(letterProgram_);
-  setShadowUniforms(letter_.shadow);
-  gl.Uniform1i(letter_.texNoise, kLetterNoiseUnit);
-  bindLetterTextures();
-  drawLetters(Drawing::Solid, GL_BACK);
-
-  gl.UseProgram(fontOutlineProgram);
-  gl.Uniform1i(fontOutlineUniforms.texNoise, kLetterNoiseUnit);
-  gl.Uniform4fv(fontOutlineUniforms.color, 1, kOutlineColour);
-  setFogUniforms(fontOutlineFogUniforms);
-  glLineWidth(1.0f);
-  glPolygonOffset(1.0f, 1.0f);
-  glEnable(GL_POLYGON_OFFSET_LINE);
-  drawLetters(Drawing::Outline, GL_BACK);
-  glDisable(GL_POLYGON_OFFSET_LINE);
-  unbindLetterTextures();
 }
 
 void TitleLogoScene::drawLetters(Drawing drawing, uint32_t culledFace) const {
   const OutlineFont& font = drawing == Drawing::Outline ? tinsnipsLines : tinsnipsPolygons;
+  // The shadow lookup takes the glyph's own coordinates, not the letter's
+  // place in the world; the solid program has no burn threshold.
+  const Mat4 glyphSpace;
   beginGlyphRun(culledFace);
   for (int i = 0; i < kTitleLetters; ++i) {
     const Mat4& m = letterMatrix[i];
-    const Vec4 size = letterSize(i);
-    switch (drawing) {
-      case Drawing::DepthOnly:
-        uploadScale(earlyZScaledScaleLocation, size);
-        break;
-      case Drawing::Solid:
-        // The shadow lookup takes the glyph's own coordinates, not the
-        // letter's place in the world.
-        setShadowTextureMatrix(1, Mat4());
-        uploadScale(letter_.scale, size);
-        gl.UniformMatrix4fv(letter_.matModel, 1, GL_FALSE, m.data());
-        break;
-      case Drawing::Outline:
-        gl.Uniform1f(fontOutlineUniforms.thresh, kOutlineThresh);
-        gl.UniformMatrix4fv(fontOutlineUniforms.matModel, 1, GL_FALSE, m.data());
-        uploadScale(fontOutlineUniforms.scale, size);
-        break;
-    }
+    setLetterUniforms(drawing, m, glyphSpace, letterSize(i), 0.0f, kOutlineThresh);
     drawGlyphAt(font, m, static_cast<uint8_t>(kText[i]));
   }
   endGlyphRun();

@@ -11,9 +11,7 @@
 #include "base/timeline.h"
 #include "content/camera_path.h"
 #include "content/camera_switcher.h"
-#include "render/lighting.h"
-#include "render/shader_program.h"
-#include "scenes/scene.h"
+#include "scenes/logo/letter_scene.h"
 #include "scenes/title_logo/transformed_point.h"
 
 constexpr int kTitleLetters = 10;
@@ -27,7 +25,7 @@ struct TorusAnchors {
   const float* rad = nullptr;
 };
 
-class TitleLogoScene : public Scene {
+class TitleLogoScene : public LetterScene {
  public:
   // Builds the programs, then the letter paths and their switch events on
   // `timeline`; 1 when the scaled depth-only or the outline program cannot
@@ -52,20 +50,8 @@ class TitleLogoScene : public Scene {
   static Vec4 letterSize(int i);
 
  private:
-  struct LetterUniforms {
-    ShadowUniforms shadow;
-    int32_t texNoise = -1;
-    int32_t scale = -1;
-    int32_t matModel = -1;
-  };
-  enum class Drawing { DepthOnly, Solid, Outline };
+  void drawLetters(Drawing drawing, uint32_t culledFace) const override;
 
-  void drawDepth(uint32_t culledFace) const;
-  void drawColour() const;
-  void drawLetters(Drawing drawing, uint32_t culledFace) const;
-
-  ShaderProgram letterProgram_ = InvalidProgram;
-  LetterUniforms letter_;
   std::unique_ptr<TransformedPoint> besideTorus_[kTitleLetters];
   std::unique_ptr<FixedPoint> inRow_[kTitleLetters];
 };
