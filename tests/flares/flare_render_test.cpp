@@ -7,20 +7,16 @@
 #include <GL/gl.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
-#include "content/frame_state.h"
 #include "content/palette.h"
 #include "content/textures.h"
-#include "frame/show_hooks.h"
 #include "frame/show_scenes.h"
 #include "render/camera.h"
 #include "render/frame_capture.h"
 #include "render/show_textures.h"
 #include "render/texture_upload.h"
 #include "scenes/flares/flare_scene.h"
-#include "tests/render/frame_stub.h"
+#include "tests/render/frame_shot.h"
 #include "tests/render/gl_context.h"
 
 namespace {
@@ -67,40 +63,29 @@ class FlareRenderTest : public GlTest {
     fillSpecks(specks);
     showScenes.flares1 = &glows;
     showScenes.flares2 = &specks;
-    stubCameraEye = Vec4(0, 0, -400, 1);
-    stubCameraAim = Vec4(0, 0, 0, 1);
-    displayConfig.postProcess = 1;
-    fadeLevel = 0.0f;
   }
 
   void TearDown() override { showScenes.flares1 = showScenes.flares2 = nullptr; }
 
-  void drawFrame() {
-    FrameRenderer& renderer = showFrameRenderer();
-    renderer.beginFrame();
-    renderer.drawFrame(1.0, 0.016);
-    renderer.endFrame();
-    captureBackBuffer(800, 600, &image);
-  }
+  void drawFrame() { renderShot(kEye, kAim, 1.0, 0.016, &image); }
 
   // Window pixel (from the top) of a world point, through the frame's camera.
   const uint8_t* pixelOf(const Vec4& p) const {
-    const Vec4 eye = camera.view.transform(Vec4(p.x, p.y, p.z, 1));
-    const Vec4 clip = camera.projection.transform(Vec4(eye.x, eye.y, eye.z, 1));
-    const float sx = (clip.x / clip.w * 0.5f + 0.5f) * 800.0f;
-    const float sy = (clip.y / clip.w * 0.5f + 0.5f) * 450.0f + 75.0f;
-    return image.pixel(static_cast<int>(sx), 599 - static_cast<int>(sy));
+    int x = 0, y = 0;
+    EXPECT_TRUE(windowPixelOf(p, &x, &y)) << p.x << ", " << p.y << ", " << p.z;
+    return image.pixel(x, y);
   }
   static int sum(const uint8_t* p) { return p[0] + p[1] + p[2]; }
 
+  const Vec4 kEye{0, 0, -400, 1};
+  const Vec4 kAim{0, 0, 0, 1};
   FlareScene glows, specks;
   CapturedImage image;
 };
 
 TEST_F(FlareRenderTest, GlowsBrightenAndSpecksDarkenSquaresOfTheGlobalSize) {
   drawFrame();
-  const char* dir = std::getenv("VANTOBEL_TEST_PNG_DIR");
-  writePng((std::string(dir ? dir : ".") + "/flares.png").c_str(), image);
+  writeTestPng(image, "flares.png");
 
   const int fog = sum(pixelOf(Vec4(0, 60, 0, 1)));  // the ring's empty centre
   for (int32_t i = 0; i < glows.count; ++i) {
@@ -119,7 +104,7 @@ TEST_F(FlareRenderTest, GlowsBrightenAndSpecksDarkenSquaresOfTheGlobalSize) {
 TEST_F(FlareRenderTest, OnlyTheOverlayPassDraws) {
   // Straight into the window with the scene camera, no frame around it.
   setPerspective(800, 600, 60.0f, 2.0f, 3600.0f);
-  camera.lookAt(stubCameraEye, stubCameraAim);
+  camera.lookAt(kEye, kAim);
   glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   captureBackBuffer(800, 600, &image);

@@ -6,18 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <string>
 
 #include <GL/gl.h>
 
 #include "content/frame_state.h"
 #include "content/palette.h"
 #include "content/textures.h"
-#include "frame/show_hooks.h"
 #include "frame/show_scenes.h"
-#include "render/camera.h"
 #include "render/frame_capture.h"
 #include "render/pass_programs.h"
 #include "render/show_textures.h"
@@ -25,7 +21,7 @@
 #include "render/texture_upload.h"
 #include "scenes/floor/floor_scene.h"
 #include "tests/boxdrop/show_boxes.h"
-#include "tests/render/frame_stub.h"
+#include "tests/render/frame_shot.h"
 #include "tests/render/gl_context.h"
 
 namespace {
@@ -135,34 +131,18 @@ class FloorLookTest : public GlTest {
     floor.active = floor.visible = 1;
     showScenes.boxDrop = boxes;
     showScenes.floor = &floor;
-    stubCameraEye = Vec4(-120, 240, -760, 1);
-    stubCameraAim = Vec4(60, 150, 0, 1);
-    displayConfig.postProcess = 1;
-    fadeLevel = 0.0f;
-    FrameRenderer& renderer = showFrameRenderer();
-    renderer.beginFrame();
-    renderer.drawFrame(1.0, kShowStep);
-    renderer.endFrame();
-    captureBackBuffer(800, 600, image);
-    const char* dir = std::getenv("VANTOBEL_TEST_PNG_DIR");
-    writePng((std::string(dir ? dir : ".") + "/" + png).c_str(), *image);
+    renderShot(kEye, Vec4(60, 150, 0, 1), 1.0, kShowStep, image);
+    writeTestPng(*image, png);
   }
 
-  // Window pixel (rows from the top) of a world point through the frame's
-  // camera; false when it falls outside the letterboxed picture.
-  static bool windowPixelOf(const Vec4& p, int* x, int* y) {
-    const Vec4 eye = camera.view.transform(Vec4(p.x, p.y, p.z, 1));
-    const Vec4 clip = camera.projection.transform(Vec4(eye.x, eye.y, eye.z, 1));
-    if (clip.w <= 0) return false;
-    *x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 800.0f);
-    *y = 599 - static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * 450.0f + 75.0f);
-    return *x >= 2 && *x < 798 && *y >= 77 && *y < 523;
-  }
+  static inline const Vec4 kEye{-120, 240, -760, 1};
 
+  // Pixels on each side of the centre that brightnessAround reads.
+  static constexpr int kAround = 2;
   static float brightnessAround(const CapturedImage& image, int x, int y) {
     float sum = 0;
-    for (int dy = -2; dy <= 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx) {
+    for (int dy = -kAround; dy <= kAround; ++dy)
+      for (int dx = -kAround; dx <= kAround; ++dx) {
         const uint8_t* p = image.pixel(x + dx, y + dy);
         sum += (p[0] + p[1] + p[2]) / 3.0f;
       }
@@ -201,8 +181,8 @@ TEST_F(FloorLookTest, RippleGlowsOnTheFloorAndTheTreeStandsOnIt) {
     if (tiles.colours[4 * t].w < 0.5f * strongest) continue;
     const Vec4& c = tiles.centres[t];
     int x, y;
-    if (!windowPixelOf(c, &x, &y) || y > 500 || y < 100) continue;
-    const float d = std::hypot(c.x - stubCameraEye.x, c.z - stubCameraEye.z);
+    if (!windowPixelOf(c, &x, &y, kAround) || y > 500 || y < 100) continue;
+    const float d = std::hypot(c.x - kEye.x, c.z - kEye.z);
     if (d < nearestDistance) {
       nearestDistance = d;
       sx = x;
@@ -215,7 +195,7 @@ TEST_F(FloorLookTest, RippleGlowsOnTheFloorAndTheTreeStandsOnIt) {
   // The tree stands out of the fog: a box high on the trunk, white but half
   // faded at this distance, against the background beside it.
   int tx, ty;
-  ASSERT_TRUE(windowPixelOf(sim->boxCentre(1800), &tx, &ty));
+  ASSERT_TRUE(windowPixelOf(sim->boxCentre(1800), &tx, &ty, kAround));
   EXPECT_GT(brightnessAround(still, tx, ty), brightnessAround(still, 60, ty) + 10.0f)
       << tx << ", " << ty;
 }

@@ -5,18 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 #include "content/frame_state.h"
-#include "frame/show_hooks.h"
 #include "frame/show_scenes.h"
-#include "render/camera.h"
 #include "render/frame_capture.h"
 #include "render/gl_entry_points.h"
 #include "render/pass_programs.h"
 #include "render/spot_light.h"
-#include "tests/render/frame_stub.h"
+#include "tests/render/frame_shot.h"
 #include "tests/render/gl_context.h"
 
 namespace {
@@ -119,28 +115,17 @@ class LitSceneTest : public GlTest {
     showScenes.boxDrop = &scene;
     // From the light's side of the boxes, so lit and self-shadowed faces and
     // a cast shadow are all in view.
-    stubCameraEye = Vec4(-260, 130, -200, 1);
-    stubCameraAim = Vec4(0, 20, 0, 1);
-    displayConfig.postProcess = 1;
-    fadeLevel = 0.0f;
-    FrameRenderer& renderer = showFrameRenderer();
-    renderer.beginFrame();
-    renderer.drawFrame(1.0, 0.016);
-    renderer.endFrame();
-    captureBackBuffer(800, 600, &image);
-    const char* dir = std::getenv("VANTOBEL_TEST_PNG_DIR");
-    writePng((std::string(dir ? dir : ".") + "/lit_scene.png").c_str(), image);
+    renderShot(Vec4(-260, 130, -200, 1), Vec4(0, 20, 0, 1), 1.0, 0.016, &image);
+    writeTestPng(image, "lit_scene.png");
   }
 
   void TearDown() override { showScenes.boxDrop = nullptr; }
 
   // Window pixel (from the top) of a world point, through the frame's camera.
   const uint8_t* pixelOf(float x, float y, float z) const {
-    const Vec4 eye = camera.view.transform(Vec4(x, y, z, 1));
-    const Vec4 clip = camera.projection.transform(Vec4(eye.x, eye.y, eye.z, 1));
-    const float sx = (clip.x / clip.w * 0.5f + 0.5f) * 800.0f;
-    const float sy = (clip.y / clip.w * 0.5f + 0.5f) * 450.0f + 75.0f;
-    return image.pixel(static_cast<int>(sx), 599 - static_cast<int>(sy));
+    int px = 0, py = 0;
+    windowPixelOf(Vec4(x, y, z, 1), &px, &py);
+    return image.pixel(px, py);
   }
 
   static float brightness(const uint8_t* p) { return (p[0] + p[1] + p[2]) / 3.0f; }

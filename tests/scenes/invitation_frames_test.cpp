@@ -76,7 +76,7 @@ class ShowLines : public SceneGlTest {
     advanceTo(at);
     CapturedImage image;
     renderSceneFrame(eye, aim, now, &image, true, fadeLevel);
-    writeScenePng(image, name);
+    writeTestPng(image, name);
   }
 
   const TextItem& line(int i) const {

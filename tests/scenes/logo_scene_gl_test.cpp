@@ -75,8 +75,8 @@ TEST_F(LogoSceneFrames, ThresholdsShowSolidBurningOpenAndAlmostGone) {
   for (int i = 0; i < kWords; ++i) word(i, kThresholds[i]);
   renderSceneFrame(kEye, kAim, 1.0, &letters, false);
   renderSceneFrame(kEye, kAim, 1.0, &composed);
-  writeScenePng(letters, "logo_thresholds_plain.png");
-  writeScenePng(composed, "logo_thresholds.png");
+  writeTestPng(letters, "logo_thresholds_plain.png");
+  writeTestPng(composed, "logo_thresholds.png");
 
   float glowShare[kWords];
   for (int i = 0; i < kWords; ++i) {

@@ -9,15 +9,12 @@
 
 #include "content/frame_state.h"
 #include "content/textures.h"
-#include "frame/show_hooks.h"
 #include "frame/show_scenes.h"
-#include "render/camera.h"
 #include "render/outline_font.h"
 #include "render/pass_programs.h"
 #include "render/show_textures.h"
 #include "render/spot_light.h"
 #include "render/texture_upload.h"
-#include "tests/render/frame_stub.h"
 
 namespace {
 
@@ -95,31 +92,7 @@ void SceneGlTest::TearDown() {
 void renderSceneFrame(const Vec4& eye, const Vec4& aim, double t, CapturedImage* image,
                       bool postProcess, float fade) {
   showScenes.floor = &ground;
-  stubCameraEye = eye;
-  stubCameraAim = aim;
-  displayConfig.postProcess = postProcess ? 1 : 0;
-  fadeLevel = fade;
-  FrameRenderer& renderer = showFrameRenderer();
-  renderer.beginFrame();
-  renderer.drawFrame(t, 0.016);
-  renderer.endFrame();
-  captureBackBuffer(800, 600, image);
-}
-
-void writeScenePng(const CapturedImage& image, const char* name) {
-  const char* dir = std::getenv("VANTOBEL_TEST_PNG_DIR");
-  writePng((std::string(dir ? dir : ".") + "/" + name).c_str(), image);
-}
-
-bool windowPixelOf(const Vec4& world, int* x, int* y) {
-  const Vec4 e = camera.view.transform(Vec4(world.x, world.y, world.z, 1));
-  const Vec4 clip = camera.projection.transform(Vec4(e.x, e.y, e.z, 1));
-  if (clip.w <= 0) return false;
-  const float sx = (clip.x / clip.w * 0.5f + 0.5f) * 800.0f;
-  const float sy = (clip.y / clip.w * 0.5f + 0.5f) * 450.0f + 75.0f;
-  *x = static_cast<int>(sx);
-  *y = 599 - static_cast<int>(sy);
-  return *x >= 0 && *x < 800 && *y >= 75 && *y < 525;
+  renderShot(eye, aim, t, 0.016, image, postProcess, fade);
 }
 
 int changedPixels(const CapturedImage& a, const CapturedImage& b, int x0, int y0, int x1, int y1,

@@ -6,10 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "base/math.h"
 #include "render/frame_capture.h"
+#include "tests/render/frame_shot.h"
 #include "tests/render/gl_context.h"
 
 // The show's floor lies this low; the scene tests' ground too.
@@ -25,14 +24,6 @@ bool openSceneGl();
 // `fade` is the black overlay's opacity.
 void renderSceneFrame(const Vec4& eye, const Vec4& aim, double t, CapturedImage* image,
                       bool postProcess = true, float fade = 0.0f);
-// Writes the image to name in $VANTOBEL_TEST_PNG_DIR (or the working directory).
-void writeScenePng(const CapturedImage& image, const char* name);
-
-// Window pixel (x from the left, y from the top) of a world point, through
-// the camera of the last rendered frame; false when behind the camera or
-// outside the letterboxed image.
-bool windowPixelOf(const Vec4& world, int* x, int* y);
-
 // Pixels in the window rectangle whose colour differs from the other image's
 // by more than `tolerance` summed over r, g, b.
 int changedPixels(const CapturedImage& a, const CapturedImage& b, int x0, int y0, int x1, int y1,

@@ -43,7 +43,7 @@ TEST_F(SceneGlTest, TitleLettersStandInTheirRowThePAndTheDigitsTaller) {
   showScenes.titleLogo = &title;
   renderSceneFrame(kEye, kAim, 110.0, &frame);
   displayConfig.fieldOfView = fieldOfView;
-  writeScenePng(frame, "title_row.png");
+  writeTestPng(frame, "title_row.png");
 
   int height[kTitleLetters];
   for (int i = 0; i < kTitleLetters; ++i) {

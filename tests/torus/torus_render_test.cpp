@@ -25,6 +25,7 @@
 #include "render/frame_capture.h"
 #include "render/show_textures.h"
 #include "show/show_script.h"
+#include "tests/render/frame_shot.h"
 #include "tests/render/frame_stub.h"
 #include "tests/render/gl_context.h"
 #include "tests/torus/torus_harness.h"
@@ -121,8 +122,7 @@ class TorusRenderTest : public GlTest {
     }
     captureBackBuffer(800, 600, &image);
     captureTargetFloats(*velocityTarget, &velocity);
-    const char* dir = std::getenv("VANTOBEL_TEST_PNG_DIR");
-    writePng((std::string(dir ? dir : ".") + "/" + png).c_str(), image);
+    writeTestPng(image, png);
   }
 
   // Target pixel (x from the left, y from the bottom) of a world point; false

@@ -1,0 +1,24 @@
+// One frame through the show's passes as the GL tests take it: drawn over
+// showScenes (as the test set it) from a camera the test chooses, read back
+// from the window, written as PNG for looking at, and world points found in
+// it.
+#pragma once
+
+#include "base/math.h"
+#include "render/frame_capture.h"
+
+// One frame at show time t, dt after the last, seen from `eye` towards
+// `aim`, read back from the 800 x 600 window. Without post-processing the
+// window shows the shaders' colours unblurred and without bloom; `fade` is
+// the black overlay's opacity.
+void renderShot(const Vec4& eye, const Vec4& aim, double t, double dt, CapturedImage* image,
+                bool postProcess = true, float fade = 0.0f);
+
+// Writes the image to `name` in $VANTOBEL_TEST_PNG_DIR (or the working
+// directory).
+void writeTestPng(const CapturedImage& image, const char* name);
+
+// Window pixel (x from the left, y from the top) of a world point, through
+// the camera of the last rendered frame; false when behind the camera or
+// outside the letterboxed image shrunk by `margin` pixels on every side.
+bool windowPixelOf(const Vec4& world, int* x, int* y, int margin = 0);
