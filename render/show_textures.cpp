@@ -12,16 +12,25 @@ TextureImage tileColorTexture;
 TextureImage tileNormalTexture;
 
 bool buildTextures() {
+  buildSpriteTexture();
+  buildNoiseVolumeTexture();
+  buildTileTextures();
+  return true;
+}
+
+void buildSpriteTexture() {
   spriteTexture = TextureImage(kSpriteSize, kSpriteSize);
   generateSprite(spriteTexture);
   upload(spriteTexture);
+}
 
-  {
-    std::vector<float> voxels(static_cast<size_t>(kNoiseSize) * kNoiseSize * kNoiseSize);
-    generateNoiseVolume(voxels.data());
-    noiseVolumeTexture = uploadNoiseVolume(voxels.data());
-  }
+void buildNoiseVolumeTexture() {
+  std::vector<float> voxels(static_cast<size_t>(kNoiseSize) * kNoiseSize * kNoiseSize);
+  generateNoiseVolume(voxels.data());
+  noiseVolumeTexture = uploadNoiseVolume(voxels.data());
+}
 
+void buildTileTextures() {
   tileColorTexture = TextureImage(kTileSize, kTileSize);
   generateTileColor(tileColorTexture);
   upload(tileColorTexture);
@@ -29,5 +38,4 @@ bool buildTextures() {
   tileNormalTexture = TextureImage(kTileSize, kTileSize);
   generateTileNormals(tileNormalTexture);
   upload(tileNormalTexture);
-  return true;
 }

@@ -17,3 +17,8 @@ extern TextureImage tileNormalTexture;
 // tile normals, after the palette has been filled. Always true: a failing
 // node leaves what the image holds.
 bool buildTextures();
+
+// The same one by one, for tests that draw with only some of them.
+void buildSpriteTexture();
+void buildNoiseVolumeTexture();
+void buildTileTextures();  // colour, then normals

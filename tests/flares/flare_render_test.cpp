@@ -9,12 +9,10 @@
 #include <cmath>
 
 #include "content/palette.h"
-#include "content/textures.h"
 #include "frame/show_scenes.h"
 #include "render/camera.h"
 #include "render/frame_capture.h"
 #include "render/show_textures.h"
-#include "render/texture_upload.h"
 #include "scenes/flares/flare_scene.h"
 #include "tests/render/frame_shot.h"
 #include "tests/render/gl_context.h"
@@ -44,9 +42,7 @@ class FlareRenderTest : public GlTest {
   static void SetUpTestSuite() {
     if (!openTestShowTargets()) return;
     fillPalette();
-    spriteTexture = TextureImage(kSpriteSize, kSpriteSize);
-    generateSprite(spriteTexture);
-    upload(spriteTexture);
+    buildSpriteTexture();
     glDisable(GL_TEXTURE_2D);
   }
 

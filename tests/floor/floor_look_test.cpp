@@ -12,13 +12,11 @@
 
 #include "content/frame_state.h"
 #include "content/palette.h"
-#include "content/textures.h"
 #include "frame/show_scenes.h"
 #include "render/frame_capture.h"
 #include "render/pass_programs.h"
 #include "render/show_textures.h"
 #include "render/spot_light.h"
-#include "render/texture_upload.h"
 #include "scenes/floor/floor_scene.h"
 #include "tests/boxdrop/show_boxes.h"
 #include "tests/render/frame_shot.h"
@@ -90,12 +88,7 @@ class FloorLookTest : public GlTest {
     if (!openTestShowTargets()) return;
     computeLight();
     fillPalette();
-    tileColorTexture = TextureImage(kTileSize, kTileSize);
-    generateTileColor(tileColorTexture);
-    upload(tileColorTexture);
-    tileNormalTexture = TextureImage(kTileSize, kTileSize);
-    generateTileNormals(tileNormalTexture);
-    upload(tileNormalTexture);
+    buildTileTextures();
 
     sim = new BoxSimulation;
     TreeSkeleton tree;

@@ -5,16 +5,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "content/frame_state.h"
-#include "content/textures.h"
 #include "frame/show_scenes.h"
 #include "render/outline_font.h"
 #include "render/pass_programs.h"
 #include "render/show_textures.h"
 #include "render/spot_light.h"
-#include "render/texture_upload.h"
 
 namespace {
 
@@ -77,9 +74,7 @@ bool openSceneGl() {
   if (!openTestShowTargets()) return false;
   computeLight();
   if (createFonts() != 0 || ground.init() != 0) return false;
-  std::vector<float> voxels(kNoiseSize * kNoiseSize * kNoiseSize);
-  generateNoiseVolume(voxels.data());
-  noiseVolumeTexture = uploadNoiseVolume(voxels.data());
+  buildNoiseVolumeTexture();
   ground.active = ground.visible = 1;
   ok = true;
   return ok;
