@@ -39,6 +39,15 @@ void lookupFogUniforms(ShaderProgram program, FogUniforms* out) {
   out->vFogColor = uniformLocation(program, "vFogColor");
 }
 
+ShaderProgram buildLitProgram(const char* vertex, const char* fragment, ShadowUniforms* shadow,
+                              FogUniforms* fog) {
+  const ShaderProgram program = buildProgram(vertex, fragment, "Common.vsf", "Common.fsf");
+  if (program == InvalidProgram) return program;
+  lookupShadowUniforms(program, shadow);
+  if (fog) lookupFogUniforms(program, fog);
+  return program;
+}
+
 void setShadowUniforms(const ShadowUniforms& u) {
   gl.Uniform1i(u.texDepth, 0);
   gl.Uniform1i(u.texSM, 1);

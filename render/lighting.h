@@ -47,6 +47,11 @@ struct FogUniforms {
 
 void lookupShadowUniforms(ShaderProgram program, ShadowUniforms* out);
 void lookupFogUniforms(ShaderProgram program, FogUniforms* out);
+// `vertex` and `fragment` joined with the Common shaders, both sets looked
+// up; a null `fog` leaves the program's fog unset (zero density).
+// InvalidProgram, with nothing looked up, when it cannot be built.
+ShaderProgram buildLitProgram(const char* vertex, const char* fragment, ShadowUniforms* shadow,
+                              FogUniforms* fog);
 // Read the scene camera, so they belong after the frame's look-at.
 void setShadowUniforms(const ShadowUniforms& u);
 void setFogUniforms(const FogUniforms& u);

@@ -34,10 +34,8 @@ FloorScene::FloorScene()
 int32_t FloorScene::init() {
   if (buildColoredProgram() != 0) return 1;
   // A floor program that fails to build draws nothing; it does not stop the show.
-  program_ = buildProgram("Floor.vsf", "Floor.fsf", "Common.vsf", "Common.fsf");
+  program_ = buildLitProgram("Floor.vsf", "Floor.fsf", &uniforms_.shadow, &uniforms_.fog);
   if (program_ != InvalidProgram) {
-    lookupShadowUniforms(program_, &uniforms_.shadow);
-    lookupFogUniforms(program_, &uniforms_.fog);
     uniforms_.texColor = uniformLocation(program_, "texColor");
     uniforms_.texNormal = uniformLocation(program_, "texNormal");
   }

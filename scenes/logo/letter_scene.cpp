@@ -19,10 +19,9 @@ void uploadScale(int32_t location, const Vec4& size) {
 }  // namespace
 
 int32_t LetterScene::buildLetterPrograms(const LetterLook& look) {
-  letterProgram_ = buildProgram("LogoFont.vsf", look.fragmentShader, "Common.vsf", "Common.fsf");
+  letterProgram_ = buildLitProgram("LogoFont.vsf", look.fragmentShader, &letter_.shadow,
+                                   look.fogged ? &letter_.fog : nullptr);
   if (letterProgram_ != InvalidProgram) {
-    lookupShadowUniforms(letterProgram_, &letter_.shadow);
-    if (look.fogged) lookupFogUniforms(letterProgram_, &letter_.fog);
     letter_.texNoise = uniformLocation(letterProgram_, "texNoise");
     letter_.scale = uniformLocation(letterProgram_, "scale");
     letter_.matModel = uniformLocation(letterProgram_, "matModel");

@@ -13,13 +13,11 @@ void lookupMesh(ShaderProgram program, TorusMeshUniforms* u) {
 }  // namespace
 
 int32_t TorusPrograms::build() {
-  color = buildProgram("ColoredTorus.vsf", "Colored.fsf", "Common.vsf", "Common.fsf");
+  color = buildLitProgram("ColoredTorus.vsf", "Colored.fsf", &shadow, &fog);
   depth = buildProgram("EarlyZTorus.vsf", "EarlyZ.fsf", nullptr, nullptr);
   if (color == InvalidProgram || depth == InvalidProgram) return 1;
   lookupMesh(color, &colorMesh);
   matModel = uniformLocation(color, "matModel");
-  lookupShadowUniforms(color, &shadow);
-  lookupFogUniforms(color, &fog);
   lookupMesh(depth, &depthMesh);
 
   velocity = buildProgram("ToVelocityTorus.vsf", "ToVelocity.fsf", nullptr, nullptr);
