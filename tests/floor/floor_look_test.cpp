@@ -21,43 +21,27 @@
 #include "tests/boxdrop/show_boxes.h"
 #include "tests/render/frame_shot.h"
 #include "tests/render/gl_context.h"
+#include "tests/render/plain_lit_scene.h"
 
 namespace {
 
 // The simulation's unindexed triangles, in the three passes the boxes take
 // part in, without anything of the box-drop scene's choreography.
-class PlainBoxes : public Scene {
+class PlainBoxes : public PlainLitScene {
  public:
-  explicit PlainBoxes(BoxSimulation& sim) : sim_(sim) {}
-  int32_t init() override { return buildColoredProgram() | buildEarlyZProgram(); }
-  int32_t update(double, double) override { return 0; }
-  int32_t render(RenderPass pass) override {
-    switch (pass) {
-      case PassShadow:
-        useNoProgram();
-        glCullFace(GL_FRONT);
-        draw(false);
-        glCullFace(GL_BACK);
-        break;
-      case PassDepth:
-        useEarlyZProgram();
-        draw(false);
-        useNoProgram();
-        break;
-      case PassColor:
-        useColoredProgram();
-        setMaterial(Material{Vec4(1, 1, 1, 1), Vec4(0.45f, 0.45f, 0.45f, 1), Vec4(1, 1, 1, 1), 32});
-        draw(true);
-        resetShadowUnit();
-        break;
-      default:
-        break;
-    }
-    return 0;
-  }
+  explicit PlainBoxes(BoxSimulation& sim)
+      : PlainLitScene(
+            Material{Vec4(1, 1, 1, 1), Vec4(0.45f, 0.45f, 0.45f, 1), Vec4(1, 1, 1, 1), 32}),
+        sim_(sim) {}
 
  private:
-  void draw(bool lit) const {
+  void drawShadowPass() const override {
+    useNoProgram();
+    glCullFace(GL_FRONT);
+    drawGeometry(false);
+    glCullFace(GL_BACK);
+  }
+  void drawGeometry(bool lit) const override {
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(Vec4), sim_.vertexPositions());
     if (lit) {

@@ -14,6 +14,7 @@
 #include "render/spot_light.h"
 #include "tests/render/frame_shot.h"
 #include "tests/render/gl_context.h"
+#include "tests/render/plain_lit_scene.h"
 
 namespace {
 
@@ -69,36 +70,21 @@ void drawGround() {
   glEnd();
 }
 
-class BoxesScene : public Scene {
+class BoxesScene : public PlainLitScene {
  public:
-  int32_t init() override { return buildColoredProgram() | buildEarlyZProgram(); }
-  int32_t update(double, double) override { return 0; }
-  int32_t render(RenderPass pass) override {
-    switch (pass) {
-      case PassShadow:
-        useNoProgram();
-        drawBoxes();
-        break;
-      case PassDepth:
-        useEarlyZProgram();
-        drawBoxes();
-        drawGround();
-        break;
-      case PassColor:
-        useColoredProgram();
-        setMaterial(Material{Vec4(0.9f, 0.85f, 0.8f, 1), Vec4(0.4f, 0.4f, 0.4f, 1),
-                             Vec4(0.35f, 0.35f, 0.35f, 1), 32.0f});
-        drawBoxes();
-        drawGround();
-        resetShadowUnit();
-        break;
-      default:
-        break;
-    }
-    return 0;
-  }
+  BoxesScene()
+      : PlainLitScene(Material{Vec4(0.9f, 0.85f, 0.8f, 1), Vec4(0.4f, 0.4f, 0.4f, 1),
+                               Vec4(0.35f, 0.35f, 0.35f, 1), 32.0f}) {}
 
  private:
+  void drawShadowPass() const override {
+    useNoProgram();
+    drawBoxes();
+  }
+  void drawGeometry(bool) const override {
+    drawBoxes();
+    drawGround();
+  }
   static void drawBoxes() {
     for (const Box& b : kBoxes) drawBox(b);
   }

@@ -12,37 +12,20 @@
 #include "render/pass_programs.h"
 #include "render/show_textures.h"
 #include "render/spot_light.h"
+#include "tests/render/plain_lit_scene.h"
 
 namespace {
 
 // A ground plane at the floor's height, split into cells so that the
 // per-vertex fog follows the distance.
-class Ground : public Scene {
+class Ground : public PlainLitScene {
  public:
-  int32_t init() override { return buildColoredProgram() | buildEarlyZProgram(); }
-  int32_t update(double, double) override { return 0; }
-  int32_t render(RenderPass pass) override {
-    switch (pass) {
-      case PassDepth:
-        useEarlyZProgram();
-        draw();
-        useNoProgram();
-        break;
-      case PassColor:
-        useColoredProgram();
-        setMaterial(Material{Vec4(0.7f, 0.7f, 0.65f, 1), Vec4(0.2f, 0.2f, 0.2f, 1),
-                             Vec4(0.35f, 0.35f, 0.35f, 1), 16.0f});
-        draw();
-        resetShadowUnit();
-        break;
-      default:
-        break;
-    }
-    return 0;
-  }
+  Ground()
+      : PlainLitScene(Material{Vec4(0.7f, 0.7f, 0.65f, 1), Vec4(0.2f, 0.2f, 0.2f, 1),
+                               Vec4(0.35f, 0.35f, 0.35f, 1), 16.0f}) {}
 
  private:
-  static void draw() {
+  void drawGeometry(bool) const override {
     constexpr float kHalf = 2400.0f;
     constexpr int kCells = 48;
     constexpr float kCell = 2 * kHalf / kCells;
