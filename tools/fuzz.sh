@@ -36,30 +36,41 @@ CXX=clang++ CC=clang cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release 
   -DVANTOBEL_FUZZ=ON -DVANTOBEL_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz_corpora "${targets[@]/#/fuzz_}"
 
-# Build-time tools share the instrumented libraries; leak reports belong to
-# the targets' runs only.
+# A target stops at its first fault, a leak included.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
-failed=0
-for t in "${targets[@]}"; do
-  found="$build/fuzz-found/$t"
-  crashes="$build/fuzz-crashes/$t"
+# One target a core, all at once: the short check then takes about as long
+# as its slowest target.
+run_target() {
+  local t="$1"
+  local found="$build/fuzz-found/$t" crashes="$build/fuzz-crashes/$t"
   mkdir -p "$found" "$crashes"
-  limit=(-runs="$runs")
+  local limit=(-runs="$runs")
   [[ -n "$seconds" ]] && limit=(-max_total_time="$seconds")
-  parallel=()
+  local parallel=()
   [[ "$jobs" -gt 1 ]] && parallel=(-jobs="$jobs" -workers="$jobs")
-  corpora=("$found" "$build/fuzz-corpus/$t")
+  local corpora=("$found" "$build/fuzz-corpus/$t")
   [[ -d "tests/fuzz/regressions/$t" ]] && corpora+=("tests/fuzz/regressions/$t")
-  echo "fuzz.sh: $t" >&2
-  if ! "$build/bin/fuzz_$t" "${limit[@]}" "${parallel[@]}" -max_len=65536 -timeout=20 \
-      -rss_limit_mb=2048 -artifact_prefix="$crashes/" -print_final_stats=1 "${corpora[@]}" \
-      2> "$build/fuzz-$t.log"; then
-    echo "fuzz.sh: $t failed; see $build/fuzz-$t.log and $crashes/" >&2
+  "$build/bin/fuzz_$t" "${limit[@]}" "${parallel[@]}" -max_len=65536 -timeout=20 \
+    -rss_limit_mb=2048 -artifact_prefix="$crashes/" -print_final_stats=1 "${corpora[@]}" \
+    > "$build/fuzz-$t.log" 2>&1
+}
+
+pids=()
+for t in "${targets[@]}"; do
+  while [[ $(jobs -rp | wc -l) -ge $(nproc) ]]; do sleep 1; done
+  run_target "$t" &
+  pids+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+  t="${targets[$i]}"
+  if wait "${pids[$i]}"; then
+    echo "fuzz.sh: $t: $(grep -E 'stat::number_of_executed_units' "$build/fuzz-$t.log" | tail -1)" >&2
+  else
+    echo "fuzz.sh: $t failed; see $build/fuzz-$t.log and $build/fuzz-crashes/$t/" >&2
     tail -40 "$build/fuzz-$t.log" >&2
     failed=1
-  else
-    grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$build/fuzz-$t.log" | tail -1 >&2 || true
   fi
 done
 exit "$failed"

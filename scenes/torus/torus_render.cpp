@@ -98,10 +98,12 @@ void TorusScene::renderColor() {
 
 // The model matrices go in as uniforms, next to last frame's, so that the
 // shader can rebuild both positions; the model-view holds only the view.
+// Last frame's view is the camera's: it follows frames advanced without
+// drawing and reports no motion across a camera cut.
 void TorusScene::renderVelocity() {
   const TorusPrograms& p = programs;
   if (p.velocity == InvalidProgram) return;
-  TorusHistory& previous = torusState.previous;
+  const TorusHistory& previous = torusState.previous;
   glPushMatrix();
   gl.UseProgram(p.velocity);
   bindHeights(0);
@@ -118,15 +120,13 @@ void TorusScene::renderVelocity() {
     gl.Uniform1f(p.radOld, previous.rad[i]);
     gl.UniformMatrix4fv(p.model, 1, GL_FALSE, torusState.model[i].data());
     gl.UniformMatrix4fv(p.modelOld, 1, GL_FALSE, previous.model[i].data());
-    gl.UniformMatrix4fv(p.modelviewOld, 1, GL_FALSE, previous.modelview.data());
+    gl.UniformMatrix4fv(p.modelviewOld, 1, GL_FALSE, camera.previousView.data());
     streams.draw();
     glPopMatrix();
   }
   streams.unbind();
   useNoProgram();
   glPopMatrix();
-  // The only value a pass keeps: next frame's velocities start from this view.
-  glGetFloatv(GL_MODELVIEW_MATRIX, previous.modelview.data());
   endHeights(0);
 }
 

@@ -8,14 +8,13 @@
 
 constexpr int kTorusCount = 10;
 
-// The values of the previous update (and, for the view, of the previous
-// velocity pass) that the velocity pass compares the current ones with.
+// The values of the previous update that the velocity pass compares the
+// current ones with (the previous view is the camera's).
 struct TorusHistory {
   float rad[kTorusCount] = {};
   Mat4 model[kTorusCount];
   float globalExtrude = 0;
   float frameStep = 0;  // dt of the update before the latest
-  Mat4 modelview;       // the view at the end of the last velocity pass
 };
 
 struct TorusState {

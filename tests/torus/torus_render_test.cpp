@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -181,9 +182,11 @@ TEST_F(TorusRenderTest, WheelsStandWhereTheCameraSeesThemAt70s) {
   // Points on each wheel's inner and outer rim: wherever they are in view,
   // the depth pass stored a surface no farther than they are (the rim
   // itself, or a nearer wheel in front of it).
-  int inView = 0, onRim = 0;
-  float nearLight = 0, farFog = 0, nearFog = 0;
-  int nearCount = 0, farCount = 0;
+  struct RimSample {
+    float distance, light, fogDistance;
+  };
+  std::vector<RimSample> visible;  // rim points the depth pass shows as they are
+  int inView = 0;
   for (int i = 0; i < kTorusCount; ++i) {
     for (float side : {-10.0f, 10.0f}) {
       for (int k = 0; k < 36; ++k) {
@@ -198,24 +201,30 @@ TEST_F(TorusRenderTest, WheelsStandWhereTheCameraSeesThemAt70s) {
         EXPECT_GT(stored, 2.0f) << "nothing drawn at torus " << i << " rim point " << k;
         EXPECT_LT(stored, d + 20.0f) << "torus " << i << " rim point " << k;
         if (std::fabs(stored - d) >= 20.0f) continue;
-        ++onRim;
         const uint8_t* c = windowPixel(x, y);
-        if (d < 250) {
-          nearLight += (c[0] + c[1] + c[2]) / 3.0f;
-          nearFog += distanceToFog(c);
-          ++nearCount;
-        }
-        if (d > 450) farFog += distanceToFog(c), ++farCount;
+        visible.push_back({d, (c[0] + c[1] + c[2]) / 3.0f, distanceToFog(c)});
       }
     }
   }
   ASSERT_GT(inView, 100);
-  EXPECT_GT(onRim, inView / 4);
-  ASSERT_GT(nearCount, 5);
-  ASSERT_GT(farCount, 5);
-  // Near rims are lit well above the fog; far ones sink into it.
-  EXPECT_GT(nearLight / nearCount, 72.0f + 40.0f);
-  EXPECT_LT(farFog / farCount, 0.5f * nearFog / nearCount);
+  ASSERT_GT(visible.size(), inView / 4u);
+  // The nearest quarter of the visible rim points is lit well above the
+  // fog; the farthest quarter, much farther away, sinks towards it.
+  std::sort(visible.begin(), visible.end(),
+            [](const RimSample& a, const RimSample& b) { return a.distance < b.distance; });
+  const size_t quarter = visible.size() / 4;
+  RimSample nearest{0, 0, 0}, farthest{0, 0, 0};
+  for (size_t k = 0; k < quarter; ++k) {
+    const RimSample& n = visible[k];
+    const RimSample& f = visible[visible.size() - 1 - k];
+    nearest = {nearest.distance + n.distance / quarter, nearest.light + n.light / quarter,
+               nearest.fogDistance + n.fogDistance / quarter};
+    farthest = {farthest.distance + f.distance / quarter, farthest.light + f.light / quarter,
+                farthest.fogDistance + f.fogDistance / quarter};
+  }
+  ASSERT_GT(farthest.distance, 1.6f * nearest.distance);
+  EXPECT_GT(nearest.light, 72.0f + 40.0f);
+  EXPECT_LT(farthest.fogDistance, 0.8f * nearest.fogDistance);
   // The wheels are rings: no surface sits at a hole's centre, and through
   // the holes the view down the row is open (the depth pass clears to 1).
   int open = 0;

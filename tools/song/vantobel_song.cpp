@@ -6,8 +6,11 @@
 // in its text form when the name ends in ".song"), through the same player
 // and the same 16-bit conversion as the show, to a 44.1 kHz stereo WAV.
 // Without --seconds it renders until the score ends and the sound has died
-// away, for at most 20 minutes (a damaged song may never end). --levels writes the 17 level pairs
-// (channels 0-15, master) once per video frame at 60 fps, as the show samples them.
+// away, for at most 20 minutes (a damaged song may never end). --levels
+// writes the 17 level pairs (channels 0-15, master) once per video frame at
+// 60 fps, as the show samples them. The output may be any file: a regular
+// file is replaced only once complete, anything else (a pipe, /dev/stdout,
+// a link) is written in place.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
