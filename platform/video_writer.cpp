@@ -8,6 +8,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
@@ -21,6 +22,23 @@ namespace {
 // A fixed count so that the encoded stream does not depend on the machine.
 constexpr int kEncoderThreads = 4;
 constexpr int64_t kAacBitRate = 192000;
+
+// libx264's AVX-512 macroblock-tree code lets bytes it never wrote into its
+// rate decisions: the same pictures then encode differently from run to run,
+// depending on what the heap held before (in the capture the renderer's
+// allocations make that differ every time). Its AVX2 code has no such fault
+// and is about as fast here, so the encoder is held to that when the processor
+// has it; older processors never reach the faulty code anyway.
+void capEncoderInstructionSet(AVCodecContext* c) {
+#if defined(__x86_64__) || defined(__i386__)
+  constexpr int kAvx2Set =
+      AV_CPU_FLAG_AVX2 | AV_CPU_FLAG_FMA3 | AV_CPU_FLAG_BMI1 | AV_CPU_FLAG_BMI2;
+  if ((av_get_cpu_flags() & kAvx2Set) == kAvx2Set)
+    av_opt_set(c->priv_data, "x264-params", "asm=AVX2", 0);
+#else
+  (void)c;
+#endif
+}
 
 std::string avError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -89,6 +107,7 @@ AVCodecContext* openVideoEncoder(const VideoSettings& v, bool globalHeader, std:
   if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   av_opt_set(c->priv_data, "preset", "medium", 0);
   av_opt_set_int(c->priv_data, "crf", v.crf, 0);
+  capEncoderInstructionSet(c);
   const int r = avcodec_open2(c, codec, nullptr);
   if (r < 0) {
     *error = "the H.264 encoder refused its settings: " + avError(r);

@@ -4,8 +4,9 @@
 //
 // Pictures come in as 8-bit RGBA rows, top row first; audio as interleaved
 // 16-bit stereo at the sample rate given to open, in any run lengths. The
-// same calls give the same bytes on every run and every machine: the muxers
-// and encoders run bit-exact with a fixed thread count.
+// same calls give the same bytes on every run: the muxers and encoders run
+// bit-exact with a fixed thread count, and the H.264 encoder is kept off its
+// code that reads memory it never wrote.
 #pragma once
 
 #include <cstdint>
