@@ -45,7 +45,10 @@ run_target() {
   local t="$1"
   local found="$build/fuzz-found/$t" crashes="$build/fuzz-crashes/$t"
   mkdir -p "$found" "$crashes"
-  local limit=(-runs="$runs")
+  # The short check starts from a fixed seed, so that it is the same search on
+  # every run: a regression always shows and a lucky new find cannot make it
+  # flaky. Longer searches take a fresh seed each time.
+  local limit=(-runs="$runs" -seed=1)
   [[ -n "$seconds" ]] && limit=(-max_total_time="$seconds")
   local parallel=()
   [[ "$jobs" -gt 1 ]] && parallel=(-jobs="$jobs" -workers="$jobs")

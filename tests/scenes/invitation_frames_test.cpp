@@ -117,11 +117,13 @@ LineView viewOf(const TextItem& item) {
     const Vec4 up = m.column(1), front = m.column(2);
     const float h = g.sizes[slot].y * kCapHeight;
     const Vec4 top(base.x + up.x * h, base.y + up.y * h, base.z + up.z * h, 1);
-    int x0, y0, x1, y1;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     const bool seen =
         windowPixelOf(Vec4(base.x, base.y, base.z, 1), &x0, &y0) && windowPixelOf(top, &x1, &y1);
     v.inFrame = v.inFrame && seen && x0 >= kEdgeMargin && x0 < 800 - kEdgeMargin &&
                 y1 >= 75 + kEdgeMargin && y0 < 525 - kEdgeMargin;
+    // A letter behind the camera has no pixel: its measures would be noise.
+    if (!seen) continue;
     const Vec4 toEye(eyePos.x - base.x, eyePos.y - base.y, eyePos.z - base.z, 0);
     v.facing = v.facing && front.x * toEye.x + front.y * toEye.y + front.z * toEye.z > 0;
     v.inOrder = v.inOrder && x0 > lastX;

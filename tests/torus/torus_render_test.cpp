@@ -274,13 +274,11 @@ TEST_F(TorusRenderTest, SwellingWheelsThrowTheirSparksOutwards) {
   renderer.drawFrame(h.now, TorusHarness::kStep);
   renderer.endFrame();
   captureTargetTexture(*mainTarget, &without);
-  double added = 0;
   int brighter = 0;
   for (size_t b = 0; b < with.rgba.size(); b += 4) {
     const int delta = with.rgba[b] + with.rgba[b + 1] + with.rgba[b + 2] -
                       (without.rgba[b] + without.rgba[b + 1] + without.rgba[b + 2]);
     EXPECT_GE(delta, -3);
-    added += delta;
     brighter += delta > 30;
   }
   EXPECT_GT(brighter, 2000);
