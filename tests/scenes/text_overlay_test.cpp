@@ -31,8 +31,9 @@ class TextOverlayTest : public ::testing::Test {
   void SetUp() override {
     // Every letter one em wide; 'W' two (origin 0.5 plus increment 1.5).
     for (GlyphOutlineMetrics& m : metrics) m.cellIncX = 1.0f;
-    metrics['W'].originX = 0.5f;
-    metrics['W'].cellIncX = 1.5f;
+    GlyphOutlineMetrics& w = metrics[static_cast<unsigned char>('W')];
+    w.originX = 0.5f;
+    w.cellIncX = 1.5f;
     camera.world.identity();
     ASSERT_EQ(flares.init(), 0);
     flares.darkening = true;
