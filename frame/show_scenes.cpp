@@ -58,10 +58,11 @@ int initShowScenes() {
   torusScene.setBoxScene(&boxDropScene);
   boxDropScene.logo = &logoScene;
   s.textOverlay = &textOverlayScene;
-  for (Scene* scene : {s.logo, s.titleLogo, s.torus, s.boxDrop, s.floor, s.flares1, s.flares2})
-    if (scene && scene->init() != 0) return 1;
+  // The second flare scene darkens: it is switched before the inits.
   flareScene2.darkening = true;
-  if (textOverlayScene.init() != 0) return 1;
+  for (Scene* scene :
+       {s.logo, s.titleLogo, s.torus, s.boxDrop, s.floor, s.flares1, s.flares2, s.textOverlay})
+    if (scene && scene->init() != 0) return 1;
 
   textOverlayScene.flares = &flareScene2;
   textOverlayScene.logo = &logoScene;
