@@ -1,8 +1,6 @@
 // Timeline insertion and the per-frame run.
 #include "base/timeline.h"
 
-Timeline showTimeline;
-
 static TimelineEvent* eventOf(void* data) {
   return static_cast<TimelineEvent*>(data);
 }

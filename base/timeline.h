@@ -56,6 +56,3 @@ class Timeline {
   void callActive(double t, double dt);
   void sweepFinished();
 };
-
-// The one timeline of the show.
-extern Timeline showTimeline;

@@ -54,13 +54,15 @@ int captureHere(const CaptureOptions& o, const CapturePlan& plan) {
   std::string error;
   std::unique_ptr<FrameSink> sink = openCaptureSink(o, &error);
   if (!sink) return fail(error);
-  if (startShow(ShowMode::Offline) != 0) {
+  // Large (the scenes' arrays): on the heap, for the whole run.
+  auto show = std::make_unique<Show>();
+  if (startShow(*show, ShowMode::Offline) != 0) {
     endShow();
     return 1;
   }
   CaptureProgress progress(static_cast<uint32_t>(plan.frames.size()));
   CaptureTimes times;
-  bool ok = runLockstepCapture(plan, *sink, &progress, &times, &error);
+  bool ok = runLockstepCapture(*show, plan, *sink, &progress, &times, &error);
   endShow();
   if (ok && !sink->finish()) {
     error = sink->error();

@@ -436,12 +436,14 @@ int runCaptureWorker(const CaptureOptions& o, const CapturePlan& plan) {
     return 1;
   }
   if (share.frames.empty()) return 0;
-  if (startShow(ShowMode::Offline) != 0) {
+  // Large (the scenes' arrays): on the heap, for the whole run.
+  auto show = std::make_unique<Show>();
+  if (startShow(*show, ShowMode::Offline) != 0) {
     endShow();
     return 1;
   }
   CaptureTimes times;
-  const bool ok = runLockstepCapture(share, *sink, nullptr, &times, &error);
+  const bool ok = runLockstepCapture(*show, share, *sink, nullptr, &times, &error);
   endShow();
   if (!ok) {
     std::fprintf(stderr, "vantobel-capture: worker %d: %s\n", o.worker, error.c_str());

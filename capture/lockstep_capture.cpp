@@ -18,9 +18,11 @@ namespace {
 // because both sides follow the same frame's work.
 class LockstepCapture : public FrameHost, public FrameRenderer {
  public:
-  LockstepCapture(const CapturePlan& plan, FrameSink& sink, RenderTarget& window,
+  LockstepCapture(Show& show, const CapturePlan& plan, FrameSink& sink, RenderTarget& window,
                   CaptureProgress* progress, CaptureTimes* times)
-      : plan_(plan),
+      : show_(show),
+        renderer_(show),
+        plan_(plan),
         schedule_(plan),
         sink_(sink),
         window_(window),
@@ -51,21 +53,21 @@ class LockstepCapture : public FrameHost, public FrameRenderer {
 
   // --- FrameRenderer ---
   void beginFrame() override {
-    if (drawing()) showFrameRenderer().beginFrame();
+    if (drawing()) renderer_.beginFrame();
   }
   void drawFrame(double t, double dt) override {
     renderSound();
     if (drawing())
-      showFrameRenderer().drawFrame(t, dt);
+      renderer_.drawFrame(t, dt);
     else
-      advanceShowFrame(t, dt);
+      advanceShowFrame(show_, t, dt);
   }
   void endFrame() override {
     if (!drawing()) return;
-    showFrameRenderer().endFrame();
-    const int y = (displayConfig.windowHeight - displayConfig.targetHeight) / 2;
-    captureTargetRegion(window_, 0, y, displayConfig.targetWidth, displayConfig.targetHeight,
-                        &image_);
+    renderer_.endFrame();
+    const DisplayConfig& c = show_.stage.frame.config;
+    const int y = (c.windowHeight - c.targetHeight) / 2;
+    captureTargetRegion(window_, 0, y, c.targetWidth, c.targetHeight, &image_);
     // The window shows no alpha; the stills should not either.
     for (size_t i = 3; i < image_.rgba.size(); i += 4) image_.rgba[i] = 255;
   }
@@ -94,6 +96,8 @@ class LockstepCapture : public FrameHost, public FrameRenderer {
     if (progress_) progress_->written();
   }
 
+  Show& show_;
+  ShowRenderer renderer_;
   const CapturePlan& plan_;
   FrameSchedule schedule_;
   FrameSink& sink_;
@@ -113,26 +117,28 @@ class LockstepCapture : public FrameHost, public FrameRenderer {
 }  // namespace
 
 int capturedWidth() {
-  return displayConfig.targetWidth;
+  return DisplayConfig().targetWidth;
 }
 int capturedHeight() {
-  return displayConfig.targetHeight;
+  return DisplayConfig().targetHeight;
 }
 
-bool runLockstepCapture(const CapturePlan& plan, FrameSink& sink, CaptureProgress* progress,
-                        CaptureTimes* times, std::string* error) {
-  RenderTarget* window = createColorTarget(static_cast<uint16_t>(displayConfig.windowWidth),
-                                           static_cast<uint16_t>(displayConfig.windowHeight));
+bool runLockstepCapture(Show& show, const CapturePlan& plan, FrameSink& sink,
+                        CaptureProgress* progress, CaptureTimes* times, std::string* error) {
+  const DisplayConfig& c = show.stage.frame.config;
+  RenderTarget* window = createColorTarget(static_cast<uint16_t>(c.windowWidth),
+                                           static_cast<uint16_t>(c.windowHeight));
   if (!window) {
     *error = "cannot create the off-screen image to read the frames from";
     return false;
   }
   setWindowFramebuffer(window->drawFramebuffer);
   unbindTarget(window);
-  LockstepCapture capture(plan, sink, *window, progress, times);
+  LockstepCapture capture(show, plan, sink, *window, progress, times);
   ShowClock clock;
-  beginShow(clock, capture.timerSeconds());
-  runFrameLoop(capture, capture, clock, runShowFrameEvents);
+  beginShow(show, clock, capture.timerSeconds());
+  ShowEvents events(show);
+  runFrameLoop(capture, capture, clock, &events);
   setWindowFramebuffer(0);
   unbindTarget(window);
   destroyTarget(window);

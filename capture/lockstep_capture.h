@@ -13,6 +13,7 @@
 #include "capture/capture_plan.h"
 
 class FrameSink;
+struct Show;
 class CaptureProgress;
 
 // Where the time went, in seconds.
@@ -26,11 +27,12 @@ struct CaptureTimes {
   uint32_t framesWritten = 0;
 };
 
-// Width and height of the written pictures: the letterboxed image itself.
+// Width and height of the written pictures: the letterboxed image itself
+// (the fixed configuration's target size).
 int capturedWidth();
 int capturedHeight();
 
 // False with *error when the stand-in target cannot be made or the sink
 // failed. `progress` may be null.
-bool runLockstepCapture(const CapturePlan& plan, FrameSink& sink, CaptureProgress* progress,
-                        CaptureTimes* times, std::string* error);
+bool runLockstepCapture(Show& show, const CapturePlan& plan, FrameSink& sink,
+                        CaptureProgress* progress, CaptureTimes* times, std::string* error);

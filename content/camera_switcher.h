@@ -12,6 +12,9 @@ class CameraSwitcher : public VectorSource {
   void switchNext(double t, double duration, double offset) {
     core.switchNext(t, duration, offset);
   }
+  void switchTo(uint32_t index, double t, double duration, double offset) {
+    core.switchTo(index, t, duration, offset);
+  }
   void addEntry(VectorSource* s) { core.addEntry(s); }
 
   SourceSwitcher<VectorSource, Vec4> core;

@@ -1,5 +1,6 @@
 // Frame-wide values shared by the frame loop, the show script, the scenes and
-// the value tracks. Main thread only.
+// the value tracks, in one record that the show owns and hands to what reads
+// or writes it. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,10 @@
 // T0: many event times are written as T0 plus a constant (a float widened).
 constexpr double kTimeOffset = static_cast<double>(-0.58f);
 
-// The fixed start-up configuration (there is no command line or settings file).
+// Show constant R: many event times are written as R plus a constant.
+constexpr double kShowConstantR = 59.8;
+
+// The fixed start-up configuration (there is no settings file).
 struct DisplayConfig {
   int32_t windowWidth = 800;
   int32_t windowHeight = 600;
@@ -21,21 +25,22 @@ struct DisplayConfig {
   double timeOffset = kTimeOffset;
 };
 
-extern DisplayConfig displayConfig;
-
-// Show constant R: many event times are written as R plus a constant.
-constexpr double kShowConstantR = 59.8;
-
-// Opacity of the black quad drawn over the window at the end of each frame.
-extern float fadeLevel;
-
 // Music level per level slot (0-15 synth channels, 16 master, 17-31 zero),
 // sampled once per frame from the song player.
 constexpr int kLevelSlots = 32;
-extern float channelLevelLeft[kLevelSlots];
-extern float channelLevelRight[kLevelSlots];
+struct MusicLevels {
+  float left[kLevelSlots] = {};
+  float right[kLevelSlots] = {};
+};
 
-// Computed once at start-up (computeLight).
-extern Vec4 lightDirection;
-extern Vec4 lightPosition;
-void computeLight();
+struct FrameState {
+  DisplayConfig config;
+  // Opacity of the black quad drawn over the window at the end of each frame.
+  float fadeLevel = 1.0f;
+  MusicLevels levels;
+  // Set once at start-up (computeLight).
+  Vec4 lightDirection;
+  Vec4 lightPosition;
+};
+
+void computeLight(FrameState& frame);

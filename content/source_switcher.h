@@ -45,6 +45,14 @@ class SourceSwitcher {
     }
   }
 
+  // Moves on to entry `index` (counted from 0), as switchNext does when the
+  // cursor stands right before it. An index past the end goes to the first.
+  void switchTo(uint32_t index, double t, double duration, double offset) {
+    cursor.restart();
+    for (uint32_t i = 0; i < index && cursor.current; ++i) cursor.next();
+    switchNext(t, duration, offset);
+  }
+
   Result evaluate(double t, double dt) {
     if (!current) return Result();
     float f = 0;

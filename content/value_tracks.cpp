@@ -75,8 +75,8 @@ float LevelFollower::value(double, double) {
   // The field may have been overwritten after construction.
   const float s = std::min(smoothing, kMaxSmoothing);
   // A slot outside the table is silent rather than a read past it.
-  float level = channel < static_cast<uint32_t>(kLevelSlots)
-                    ? channelLevelLeft[channel] + channelLevelRight[channel]
+  float level = levels && channel < static_cast<uint32_t>(kLevelSlots)
+                    ? levels->left[channel] + levels->right[channel]
                     : 0.0f;
   if (threshold > level) level = 0;
   float e = gain * level + offset;

@@ -10,10 +10,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/ptr_list.h"
+#include "content/frame_state.h"
 #include "content/source_switcher.h"
 #include "content/spline_track.h"
 #include "content/value_source.h"
-#include "base/ptr_list.h"
 
 class Constant : public ValueSource {
  public:
@@ -91,7 +92,8 @@ class Pulse : public ValueSource {
 };
 
 // Follows the music level of one slot (left + right), gated, scaled, capped
-// and smoothed. Every evaluation advances the smoothing.
+// and smoothed, from the levels it listens to (silence while there are
+// none). Every evaluation advances the smoothing.
 class LevelFollower : public ValueSource {
  public:
   LevelFollower(uint32_t channel, float threshold, float ceiling, float gain, float offset,
@@ -107,6 +109,7 @@ class LevelFollower : public ValueSource {
   float offset;
   float smoothing;  // weight of the previous output, at most kMaxSmoothing
   float previous = 0;
+  const MusicLevels* levels = nullptr;  // the show's, sampled every frame
 };
 
 // Triggers its target whenever the source exceeds the threshold, and passes

@@ -2,7 +2,7 @@
 #include "frame/frame_loop.h"
 
 FrameLoopResult runFrameLoop(FrameHost& host, FrameRenderer& renderer, ShowClock& clock,
-                             FrameEventsFn frameEvents) {
+                             FrameEvents* events) {
   FrameLoopResult result;
   bool quit = false;
   while (!quit) {
@@ -21,7 +21,7 @@ FrameLoopResult runFrameLoop(FrameHost& host, FrameRenderer& renderer, ShowClock
       quit = true;
       result.showEnded = true;
     }
-    if (frameEvents) frameEvents(t, dt);
+    if (events) events->run(t, dt);
     renderer.drawFrame(t, dt);
     renderer.endFrame();
     host.swapBuffers();

@@ -34,8 +34,12 @@ class FrameRenderer {
 };
 
 // Work done each frame between the clock and the drawing (the timeline run
-// and the one-shot hand-overs). Null means nothing to do.
-using FrameEventsFn = void (*)(double t, double dt);
+// and the one-shot hand-overs).
+class FrameEvents {
+ public:
+  virtual ~FrameEvents() = default;
+  virtual void run(double t, double dt) = 0;
+};
 
 struct FrameLoopResult {
   uint32_t framesDrawn = 0;
@@ -44,5 +48,6 @@ struct FrameLoopResult {
 
 // Runs until the quit flag is set: by the show's end (that frame is still
 // drawn and swapped), by Escape or by a quit request (no further frame).
+// `events` may be null.
 FrameLoopResult runFrameLoop(FrameHost& host, FrameRenderer& renderer, ShowClock& clock,
-                             FrameEventsFn frameEvents);
+                             FrameEvents* events);

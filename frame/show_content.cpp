@@ -15,14 +15,10 @@ void seedShowRandom() {
   seedRandom(kShowSeed);
 }
 
-int setupShowContent() {
+int setupShowContent(ShowCamera& camera) {
   if (fillPalette() != 0) return 1;
-  if (setupCameraPaths() != 0) return 1;
+  if (setupCameraPaths(camera) != 0) return 1;
   if (createFonts() != 0) return 1;
   buildTextures();
   return 0;
-}
-
-void evaluateShowCamera(double t, double dt, Vec4* eye, Vec4* aim) {
-  evaluateCamera(t, dt, eye, aim);
 }

@@ -6,6 +6,7 @@
 #include "frame/show_entry.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "base/resource_archive.h"
 #include "content/frame_state.h"
@@ -40,43 +41,44 @@ void releasePlatform() {
 }
 
 // Start-up up to the running sound thread; non-zero = the show cannot run.
-int startGraphics(ShowMode mode) {
+int startGraphics(ShowMode mode, FrameState& frame) {
+  const DisplayConfig& config = frame.config;
   seedShowRandom();
   mountSizedArchive(pathArchive.bytes, pathArchive.size);
   mountTextArchive(shaderArchive.bytes, shaderArchive.size);
   // Without a context the entry-point check below fails and says what the
   // show needs; the line before it says why there is none.
   const bool live = mode == ShowMode::Live;
-  if (!createGlWindow("Vantobel", displayConfig.windowWidth, displayConfig.windowHeight,
-                      live && displayConfig.fullscreen != 0, live)) {
+  if (!createGlWindow("Vantobel", config.windowWidth, config.windowHeight,
+                      live && config.fullscreen != 0, live)) {
     std::fprintf(stderr, "vantobel: cannot open the window: %s\n", glWindowError());
   }
   if (!loadGlEntryPoints()) {
     showErrorBox("ERROR", kGlSupportMessage);
     return 1;
   }
-  if (createShowTargets() != 0) return 1;
-  computeLight();
+  if (createShowTargets(config) != 0) return 1;
+  computeLight(frame);
   return 0;
 }
 
 }  // namespace
 
-int startShow(ShowMode mode) {
+int startShow(Show& show, ShowMode mode) {
   setMessageBoxesShown(mode == ShowMode::Live);
-  if (startGraphics(mode) != 0) return 1;
+  if (startGraphics(mode, show.stage.frame) != 0) return 1;
   startShowSound(mode == ShowMode::Offline);
-  if (setupShowContent() != 0) return 1;
-  setupShowShading();
-  if (initShowScenes() != 0) return 1;
-  runShowScripts();
+  if (setupShowContent(show.stage.camera) != 0) return 1;
+  setupShowShading(show.stage.frame.config);
+  if (initShowScenes(show) != 0) return 1;
+  runShowScripts(show);
   return 0;
 }
 
-void beginShow(ShowClock& clock, double timerSeconds) {
+void beginShow(Show& show, ShowClock& clock, double timerSeconds) {
   playShowSound();
   startShowClockSeconds(clock, timerSeconds);
-  fadeLevel = 1.0f;
+  show.stage.frame.fadeLevel = 1.0f;
 }
 
 void endShow() {
@@ -91,17 +93,21 @@ FrameHost& platformFrameHost() {
 }
 
 int runShow(FrameHost& host, const ShowOptions& options) {
-  if (options.window) displayConfig.fullscreen = 0;
-  if (startShow(ShowMode::Live) != 0) {
+  // Large (the scenes' arrays): on the heap, for the whole run.
+  auto show = std::make_unique<Show>();
+  if (options.window) show->stage.frame.config.fullscreen = 0;
+  if (startShow(*show, ShowMode::Live) != 0) {
     endShow();
     return 1;
   }
   ShowClock clock;
   if (options.start > 0.0)
-    beginShowAt(host, clock, options.start);
+    beginShowAt(*show, host, clock, options.start);
   else
-    beginShow(clock, host.timerSeconds());
-  runFrameLoop(host, showFrameRenderer(), clock, runShowFrameEvents);
+    beginShow(*show, clock, host.timerSeconds());
+  ShowRenderer renderer(*show);
+  ShowEvents events(*show);
+  runFrameLoop(host, renderer, clock, &events);
   endShow();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "frame/frame_loop.h"
 #include "frame/show_clock.h"
 #include "frame/show_options.h"
+#include "show/show.h"
 
 enum class ShowMode : uint8_t {
   Live,     // the window as configured, the sound thread, the cycle-counter seed
@@ -22,8 +23,8 @@ FrameHost& platformFrameHost();
 
 // Every start-up step up to the song's start; non-zero = the show cannot run
 // (the reason was shown). Call endShow afterwards in either case.
-int startShow(ShowMode mode);
+int startShow(Show& show, ShowMode mode);
 // Starts the song from its beginning and the clock at the timer's reading.
-void beginShow(ShowClock& clock, double timerSeconds);
+void beginShow(Show& show, ShowClock& clock, double timerSeconds);
 // Targets, sound and platform, released in the show's order.
 void endShow();

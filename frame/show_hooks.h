@@ -1,32 +1,61 @@
 // The start-up, per-frame and shutdown steps of the show, grouped by the
 // subsystem that owns them. show_entry.cpp calls them in the show's order;
-// each group lives in its own file (show_render.cpp, show_sound.cpp,
-// show_content.cpp, show_scenes.cpp).
+// each group lives in its own file (show_render.cpp, show_frame.cpp,
+// show_sound.cpp, show_content.cpp). The scenes' steps are the show's own
+// (show/show.h).
 #pragma once
 
 #include "base/math.h"
 #include "frame/frame_loop.h"
+#include "show/show.h"
 
-// --- render (show_render.cpp) ---
+// --- the passes (show_render.cpp) ---
 // Creates the main, velocity and shadow targets; on failure shows the box
 // and returns non-zero.
-int createShowTargets();
+int createShowTargets(const DisplayConfig& config);
 // Velocity resolution and occlusion samples, once the content exists.
-void setupShowShading();
-// The renderer of the show's frame passes.
-FrameRenderer& showFrameRenderer();
-// The drawing between the frame's begin and end in its three steps, for
-// measurements (the renderer's drawFrame runs them in this order): every
-// pass into the targets; the levels and the scene updates; the resolve,
-// composition and fade onto the window.
-void renderShowPasses(double t, double dt);
-void advanceShowScenes(double t, double dt);
-void composeShowFrame();
+void setupShowShading(const DisplayConfig& config);
+// Before the clock is read: the window framebuffer cleared.
+void beginShowFrame();
+// Right before the swap: the GL state the next frame starts from.
+void endShowFrame();
+// Every pass into the targets: the shadow map, the scene camera, depth and
+// velocity, depth and colour into the main target, the overlay.
+void renderShowPasses(ShowStage& stage, double t, double dt);
+// The resolve, composition and fade onto the window.
+void composeShowFrame(const ShowStage& stage);
+// The scene camera's set-up for this frame, alone (a frame run without
+// drawing still moves it: the velocity pass keeps last frame's matrices).
+void setShowCamera(ShowStage& stage, double t, double dt);
+void destroyShowTargets();
+
+// --- the frame (show_frame.cpp) ---
+// The renderer of the show's frames.
+class ShowRenderer : public FrameRenderer {
+ public:
+  explicit ShowRenderer(Show& show) : show_(show) {}
+  void beginFrame() override;
+  void drawFrame(double t, double dt) override;
+  void endFrame() override;
+
+ private:
+  Show& show_;
+};
+// The show's events before each frame: the timeline and the hand-overs.
+class ShowEvents : public FrameEvents {
+ public:
+  explicit ShowEvents(Show& show) : show_(show) {}
+  void run(double t, double dt) override { runShowFrameEvents(show_, t, dt); }
+
+ private:
+  Show& show_;
+};
+// The levels and the scene updates: the drawn frame's step after its passes.
+void advanceShowScenes(Show& show, double t, double dt);
 // Everything a drawn frame changes apart from the pictures (the scene
 // camera, the levels and the scene updates), with no pass run: to advance
 // the show to a later moment without drawing the frames on the way.
-void advanceShowFrame(double t, double dt);
-void destroyShowTargets();
+void advanceShowFrame(Show& show, double t, double dt);
 
 // --- sound (show_sound.cpp) ---
 // Opens the embedded song and starts the output thread (the show runs
@@ -44,25 +73,12 @@ void endShowSoundSeek();
 // Offline (or while seeking): the next `frames` stereo pairs of the song,
 // as the show's output converts them.
 void renderShowSound(int16_t* pcm, int frames);
-// Copies the 32 level slots into channelLevelLeft / channelLevelRight.
-void sampleShowLevels();
+// Copies the 32 level slots into `levels`.
+void sampleShowLevels(MusicLevels& levels);
 // Stops the output thread, then closes the song.
 void stopShowSound();
 
 // --- content (show_content.cpp) ---
 void seedShowRandom();
 // Palette, camera paths, fonts, then the procedural textures; non-zero = fail.
-int setupShowContent();
-// The scene camera's eye and aim points for this frame: the aim switcher is
-// evaluated first, then the eye switcher.
-void evaluateShowCamera(double t, double dt, Vec4* eye, Vec4* aim);
-
-// --- scenes and show control (show_scenes.cpp) ---
-// Scene links, inits and flags; non-zero = fail.
-int initShowScenes();
-// Invitation lines and the show script fill the timeline.
-void runShowScripts();
-// Between the clock and the passes: the timeline run and one-shot hand-overs.
-void runShowFrameEvents(double t, double dt);
-// Every scene's update, in the show's order (frame step after rendering).
-void updateShowScenes(double t, double dt);
+int setupShowContent(ShowCamera& camera);

@@ -1,16 +1,15 @@
-// The show's frame: the shadow, depth, velocity, colour and overlay passes
-// over the scene list into the off-screen targets, then the resolve, the
-// composition onto the letterboxed window and the fade.
+// The show's passes: the shadow, depth, velocity, colour and overlay passes
+// over the scene table into the off-screen targets, then the resolve, the
+// composition onto the letterboxed window and the fade. Everything they read
+// comes from the stage they are handed.
 //
-// Scenes always draw the state of the previous frame: their updates run
-// after the passes. Nothing here allocates.
+// Nothing here allocates.
 #include <GL/gl.h>
 
 #include <initializer_list>
 
 #include "content/frame_state.h"
 #include "frame/show_hooks.h"
-#include "frame/show_scenes.h"
 #include "platform/message_box.h"
 #include "render/camera.h"
 #include "render/composition.h"
@@ -30,49 +29,41 @@ constexpr float kNearPlane = 2.0f;
 constexpr float kFarPlane = 3600.0f;
 constexpr float kBloomFactor = 3.0f;
 
-float windowWidth() {
-  return static_cast<float>(displayConfig.windowWidth);
+float windowWidth(const DisplayConfig& c) {
+  return static_cast<float>(c.windowWidth);
 }
-float windowHeight() {
-  return static_cast<float>(displayConfig.windowHeight);
+float windowHeight(const DisplayConfig& c) {
+  return static_cast<float>(c.windowHeight);
 }
-float targetWidth() {
-  return static_cast<float>(displayConfig.targetWidth);
+float targetWidth(const DisplayConfig& c) {
+  return static_cast<float>(c.targetWidth);
 }
-float targetHeight() {
-  return static_cast<float>(displayConfig.targetHeight);
-}
-
-void windowView() {
-  setOrtho2D(displayConfig.windowWidth, displayConfig.windowHeight);
+float targetHeight(const DisplayConfig& c) {
+  return static_cast<float>(c.targetHeight);
 }
 
-void shadowPass() {
-  beginLightCamera(lightDirection);
-  renderScenes(showScenes, PassShadow);
+void windowView(const DisplayConfig& c) {
+  setOrtho2D(c.windowWidth, c.windowHeight);
+}
+
+void shadowPass(const ShowStage& stage) {
+  beginLightCamera(stage.frame.lightDirection);
+  renderScenes(stage.scenes, PassShadow, stage.renderWatch);
   endLightCamera();
-}
-
-void sceneCamera(double t, double dt) {
-  setPerspective(displayConfig.targetWidth, displayConfig.targetHeight, displayConfig.fieldOfView,
-                 kNearPlane, kFarPlane);
-  Vec4 eye, aim;
-  evaluateShowCamera(t, dt, &eye, &aim);
-  camera.lookAt(eye, aim);
 }
 
 // Eye distances into blue (cleared to 1), then the screen velocities into
 // red and green of the same float target.
-void velocityPasses() {
+void velocityPasses(const ShowStage& stage) {
   glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
   bindTarget(velocityTarget);
   clearTargetColorDepth(velocityTarget);
   glColorMask(GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE);
-  renderScenes(showScenes, PassDepth);
-  if (displayConfig.postProcess) {
+  renderScenes(stage.scenes, PassDepth, stage.renderWatch);
+  if (stage.frame.config.postProcess) {
     clearTargetDepth(velocityTarget);
     glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_TRUE);
-    renderScenes(showScenes, PassVelocity);
+    renderScenes(stage.scenes, PassVelocity, stage.renderWatch);
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   unbindTarget(velocityTarget);
@@ -80,71 +71,28 @@ void velocityPasses() {
 
 // Depth first so the lit pass shades each pixel once; the background is the
 // fog colour, so distant geometry fades into it seamlessly.
-void mainPasses() {
+void mainPasses(const ShowStage& stage) {
   glClearColor(fogColor[0], fogColor[1], fogColor[2], fogColor[3]);
   bindTarget(mainTarget);
   clearTargetColorDepth(mainTarget);
-  renderScenes(showScenes, PassDepth);
+  renderScenes(stage.scenes, PassDepth, stage.renderWatch);
 
   glDepthFunc(GL_LEQUAL);
   gl.ActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);
   // The occlusion term reads the eye distances from its blue channel.
   glBindTexture(GL_TEXTURE_2D, velocityTarget->colorTexture);
-  setSpotLight(showSpotLight(lightPosition, lightDirection));
-  renderScenes(showScenes, PassColor);
+  setSpotLight(showSpotLight(stage.frame.lightPosition, stage.frame.lightDirection));
+  renderScenes(stage.scenes, PassColor, stage.renderWatch);
 
   for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1, GL_TEXTURE2}) {
     gl.ActiveTexture(unit);
     glDisable(GL_TEXTURE_2D);
   }
   glDepthMask(GL_FALSE);
-  renderScenes(showScenes, PassOverlay);
+  renderScenes(stage.scenes, PassOverlay, stage.renderWatch);
   glDepthMask(GL_TRUE);
 }
-
-void composeOntoWindow() {
-  resolveTarget(mainTarget);
-  unbindTarget(mainTarget);
-  windowView();
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  if (displayConfig.postProcess)
-    composeFrame(windowWidth(), windowHeight(), targetWidth(), targetHeight(), velocityTarget,
-                 mainTarget, kBloomFactor);
-  else
-    copyFrame(mainTarget, windowWidth(), windowHeight(), targetWidth(), targetHeight());
-  if (fadeLevel != 0.0f) drawFadeQuad(fadeLevel, windowWidth(), windowHeight());
-}
-
-// After the passes: the levels the updates read, then the updates.
-void advanceScenes(double t, double dt) {
-  sampleShowLevels();
-  updateShowScenes(t, dt);
-}
-
-class ShowRenderer : public FrameRenderer {
- public:
-  void beginFrame() override {
-    glClearColor(0.3f, 0.5f, 0.7f, 1.0f);
-    glClearStencil(0);
-    glStencilMask(0xFF);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  }
-
-  void drawFrame(double t, double dt) override {
-    renderShowPasses(t, dt);
-    advanceScenes(t, dt);
-    composeOntoWindow();
-  }
-
-  void endFrame() override {
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
-  }
-};
 
 void freeTarget(RenderTarget** target) {
   if (!*target) return;
@@ -155,9 +103,9 @@ void freeTarget(RenderTarget** target) {
 
 }  // namespace
 
-int createShowTargets() {
-  const auto w = static_cast<uint16_t>(displayConfig.targetWidth);
-  const auto h = static_cast<uint16_t>(displayConfig.targetHeight);
+int createShowTargets(const DisplayConfig& config) {
+  const auto w = static_cast<uint16_t>(config.targetWidth);
+  const auto h = static_cast<uint16_t>(config.targetHeight);
   // Both are attempted before either failure is reported.
   mainTarget = createMultisampleTarget(w, h);
   velocityTarget = createFloatTarget(w, h, false, false);
@@ -175,10 +123,10 @@ int createShowTargets() {
   return 0;
 }
 
-void setupShowShading() {
-  setVelocityResolution(targetWidth(), targetHeight());
-  buildOcclusionSamples(static_cast<uint16_t>(displayConfig.targetWidth),
-                        static_cast<uint16_t>(displayConfig.targetHeight));
+void setupShowShading(const DisplayConfig& config) {
+  setVelocityResolution(targetWidth(config), targetHeight(config));
+  buildOcclusionSamples(static_cast<uint16_t>(config.targetWidth),
+                        static_cast<uint16_t>(config.targetHeight));
 }
 
 // The shadow map lives on until the process ends.
@@ -187,34 +135,52 @@ void destroyShowTargets() {
   freeTarget(&velocityTarget);
 }
 
-void renderShowPasses(double t, double dt) {
-  windowView();
+void beginShowFrame() {
+  glClearColor(0.3f, 0.5f, 0.7f, 1.0f);
+  glClearStencil(0);
+  glStencilMask(0xFF);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void endShowFrame() {
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+}
+
+void setShowCamera(ShowStage& stage, double t, double dt) {
+  const DisplayConfig& c = stage.frame.config;
+  setPerspective(c.targetWidth, c.targetHeight, c.fieldOfView, kNearPlane, kFarPlane);
+  Vec4 eye, aim;
+  evaluateCamera(stage.camera, t, dt, &eye, &aim);
+  camera.lookAt(eye, aim);
+}
+
+void renderShowPasses(ShowStage& stage, double t, double dt) {
+  windowView(stage.frame.config);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
-  shadowPass();
-  sceneCamera(t, dt);
-  velocityPasses();
-  mainPasses();
+  shadowPass(stage);
+  setShowCamera(stage, t, dt);
+  velocityPasses(stage);
+  mainPasses(stage);
 }
 
-void advanceShowScenes(double t, double dt) {
-  advanceScenes(t, dt);
-}
-
-void composeShowFrame() {
-  composeOntoWindow();
-}
-
-void advanceShowFrame(double t, double dt) {
-  // The camera keeps last frame's matrices for the velocity pass, so its
-  // set-up runs even where nothing is drawn.
-  sceneCamera(t, dt);
-  advanceScenes(t, dt);
-}
-
-FrameRenderer& showFrameRenderer() {
-  static ShowRenderer renderer;
-  return renderer;
+void composeShowFrame(const ShowStage& stage) {
+  const DisplayConfig& c = stage.frame.config;
+  resolveTarget(mainTarget);
+  unbindTarget(mainTarget);
+  windowView(c);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  if (c.postProcess)
+    composeFrame(windowWidth(c), windowHeight(c), targetWidth(c), targetHeight(c), velocityTarget,
+                 mainTarget, kBloomFactor);
+  else
+    copyFrame(mainTarget, windowWidth(c), windowHeight(c), targetWidth(c), targetHeight(c));
+  if (stage.frame.fadeLevel != 0.0f)
+    drawFadeQuad(stage.frame.fadeLevel, windowWidth(c), windowHeight(c));
 }

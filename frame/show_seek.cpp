@@ -18,8 +18,8 @@ uint64_t samplesBefore(uint32_t frame) {
 
 }  // namespace
 
-void beginShowAt(FrameHost& host, ShowClock& clock, double seconds) {
-  fadeLevel = 1.0f;
+void beginShowAt(Show& show, FrameHost& host, ShowClock& clock, double seconds) {
+  show.stage.frame.fadeLevel = 1.0f;
   beginShowSoundSeek();
   const auto frames = static_cast<uint32_t>(std::llround(seconds * kSeekFps));
   std::vector<int16_t> pcm(2 * (samplesBefore(1) + 1));
@@ -27,15 +27,15 @@ void beginShowAt(FrameHost& host, ShowClock& clock, double seconds) {
   startShowClockSeconds(seek, 0.0);
   for (uint32_t n = 0; n < frames; ++n) {
     advanceShowClockSeconds(seek, static_cast<double>(n) / kSeekFps);
-    runShowFrameEvents(seek.showTime, seek.frameDelta);
+    runShowFrameEvents(show, seek.showTime, seek.frameDelta);
     renderShowSound(pcm.data(), static_cast<int>(samplesBefore(n + 1) - samplesBefore(n)));
     if (n + 1 < frames) {
-      advanceShowFrame(seek.showTime, seek.frameDelta);
+      advanceShowFrame(show, seek.showTime, seek.frameDelta);
       continue;
     }
     // The last one is drawn (not shown): the values the passes keep from the
     // previous frame are then those of an unbroken run, as in a capture.
-    FrameRenderer& renderer = showFrameRenderer();
+    ShowRenderer renderer(show);
     renderer.beginFrame();
     renderer.drawFrame(seek.showTime, seek.frameDelta);
     renderer.endFrame();

@@ -8,9 +8,10 @@
 
 #include "frame/frame_loop.h"
 #include "frame/show_clock.h"
+#include "show/show.h"
 
 // Frames per second of the run-through (the capture's default rate).
 constexpr int kSeekFps = 60;
 
 // Instead of beginShow, after the start-up.
-void beginShowAt(FrameHost& host, ShowClock& clock, double seconds);
+void beginShowAt(Show& show, FrameHost& host, ShowClock& clock, double seconds);

@@ -77,12 +77,12 @@ void endShowSoundSeek() {
   seekPlayer = nullptr;
 }
 
-void sampleShowLevels() {
+void sampleShowLevels(MusicLevels& levels) {
   for (int slot = 0; slot < kLevelSlots; ++slot) {
     float left = 0.0f, right = 0.0f;
     levelSource().getChannelLevels(slot, &left, &right);
-    channelLevelLeft[slot] = left;
-    channelLevelRight[slot] = right;
+    levels.left[slot] = left;
+    levels.right[slot] = right;
   }
 }
 

@@ -1,11 +1,15 @@
 // The walks over the scene table's orders.
 #include "show/scene_table.h"
 
-void renderScenes(const SceneSet& scenes, RenderPass pass) {
+void renderScenes(const SceneSet& scenes, RenderPass pass, SceneRenderWatch* watch) {
   const SceneOrder& order = orderOf(stepOf(pass));
   for (int i = 0; i < order.count; ++i) {
-    Scene* scene = scenes[order.ids[i]];
-    if (scene && scene->visible) scene->render(pass);
+    const SceneId id = order.ids[i];
+    Scene* scene = scenes[id];
+    if (!scene || !scene->visible) continue;
+    if (watch) watch->before(id, pass);
+    scene->render(pass);
+    if (watch) watch->after(id, pass);
   }
 }
 

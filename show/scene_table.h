@@ -132,8 +132,20 @@ struct SceneSet {
   Scene* operator[](SceneId id) const { return slots[static_cast<int>(id)]; }
 };
 
-// render(pass) on each visible scene of the set, in the pass's order.
-void renderScenes(const SceneSet& scenes, RenderPass pass);
+// Sees every scene's render of a pass, right before and right after it (the
+// frame's GL state check).
+class SceneRenderWatch {
+ public:
+  virtual void before(SceneId scene, RenderPass pass) = 0;
+  virtual void after(SceneId scene, RenderPass pass) = 0;
+
+ protected:
+  ~SceneRenderWatch() = default;
+};
+
+// render(pass) on each visible scene of the set, in the pass's order;
+// `watch` (when given) sees each call.
+void renderScenes(const SceneSet& scenes, RenderPass pass, SceneRenderWatch* watch = nullptr);
 // update(t, dt) on each active scene of the set, in the update order.
 void updateScenes(const SceneSet& scenes, double t, double dt);
 // Sets each scene's active and visible flags to its row's onAfterInit.

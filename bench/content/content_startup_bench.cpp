@@ -63,7 +63,8 @@ int main() {
   rows.push_back({"palette", timeOnce([] { fillPalette(); }), false});
   rows.push_back({"camera paths (mount + load)", timeOnce([] {
                     mountSizedArchive(pathArchive.bytes, pathArchive.size);
-                    setupCameraPaths();
+                    static ShowCamera camera;
+                    setupCameraPaths(camera);
                   }),
                   false});
   rows.push_back({"fonts (4 x 255 glyph lists)", timeOnce([] { createFonts(); }), false});

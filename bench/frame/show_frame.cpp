@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "content/frame_state.h"
@@ -48,7 +49,9 @@ struct Moment {
 
 class Stepper {
  public:
-  Stepper() : pcm_(2 * kSamplesPerFrame) { startShowClockSeconds(clock_, 0.0); }
+  explicit Stepper(Show& show) : show_(show), pcm_(2 * kSamplesPerFrame) {
+    startShowClockSeconds(clock_, 0.0);
+  }
 
   uint32_t frame() const { return frame_; }
 
@@ -57,24 +60,23 @@ class Stepper {
     advanceShowClockSeconds(clock_, static_cast<double>(frame_) / kFps);
     const double t = clock_.showTime, dt = clock_.frameDelta;
     const double cpu0 = seconds(CLOCK_THREAD_CPUTIME_ID);
-    runShowFrameEvents(t, dt);
+    runShowFrameEvents(show_, t, dt);
     renderShowSound(pcm_.data(), kSamplesPerFrame);
     double cpu = seconds(CLOCK_THREAD_CPUTIME_ID) - cpu0;
     if (!draw) {
-      advanceShowFrame(t, dt);
+      advanceShowFrame(show_, t, dt);
     } else {
-      FrameRenderer& renderer = showFrameRenderer();
       double gl0 = seconds(CLOCK_MONOTONIC);
-      renderer.beginFrame();
-      renderShowPasses(t, dt);
+      beginShowFrame();
+      renderShowPasses(show_.stage, t, dt);
       glFinish();
       double gl = seconds(CLOCK_MONOTONIC) - gl0;
       const double cpu1 = seconds(CLOCK_THREAD_CPUTIME_ID);
-      advanceShowScenes(t, dt);
+      advanceShowScenes(show_, t, dt);
       cpu += seconds(CLOCK_THREAD_CPUTIME_ID) - cpu1;
       gl0 = seconds(CLOCK_MONOTONIC);
-      composeShowFrame();
-      renderer.endFrame();
+      composeShowFrame(show_.stage);
+      endShowFrame();
       glFinish();
       gl += seconds(CLOCK_MONOTONIC) - gl0;
       if (m) {
@@ -86,6 +88,7 @@ class Stepper {
   }
 
  private:
+  Show& show_;
   ShowClock clock_;
   uint32_t frame_ = 0;
   std::vector<int16_t> pcm_;
@@ -99,19 +102,21 @@ int main(int argc, char** argv) {
   if (times.empty()) times = {20, 47, 55, 65, 80, 95, 110, 120, 135, 149};
   std::sort(times.begin(), times.end());
 
-  if (startShow(ShowMode::Offline) != 0) {
+  auto show = std::make_unique<Show>();
+  if (startShow(*show, ShowMode::Offline) != 0) {
     endShow();
     return 1;
   }
-  RenderTarget* window = createColorTarget(static_cast<uint16_t>(displayConfig.windowWidth),
-                                           static_cast<uint16_t>(displayConfig.windowHeight));
+  const DisplayConfig& config = show->stage.frame.config;
+  RenderTarget* window = createColorTarget(static_cast<uint16_t>(config.windowWidth),
+                                           static_cast<uint16_t>(config.windowHeight));
   if (!window) return 1;
   setWindowFramebuffer(window->drawFramebuffer);
   unbindTarget(window);
   ShowClock unused;
-  beginShow(unused, 0.0);
+  beginShow(*show, unused, 0.0);
 
-  Stepper stepper;
+  Stepper stepper(*show);
   std::vector<Moment> moments;
   for (double at : times) {
     const auto first = static_cast<uint32_t>(std::llround(at * kFps));

@@ -23,8 +23,6 @@ int main() {
     std::fprintf(stderr, "frame_cost: needs an X display with GL 2.0 and FBOs\n");
     return 1;
   }
-  displayConfig.postProcess = 1;
-  fadeLevel = 0.0f;
   printRenderer();
 
   const std::vector<double> times = timeFrames(kWarmUpFrames, kMeasuredFrames, kFrameStep,

@@ -14,14 +14,22 @@
 #include "platform/gl_window.h"
 #include "render/gl_entry_points.h"
 
+ShowStage& benchStage() {
+  static ShowStage stage;
+  return stage;
+}
+
 bool openFrameBench(const char* name) {
+  ShowStage& stage = benchStage();
+  const DisplayConfig& config = stage.frame.config;
   mountTextArchive(shaderArchive.bytes, shaderArchive.size);
-  if (!createGlWindow(name, displayConfig.windowWidth, displayConfig.windowHeight, false) ||
-      !loadGlEntryPoints())
+  if (!createGlWindow(name, config.windowWidth, config.windowHeight, false) || !loadGlEntryPoints())
     return false;
-  if (createShowTargets() != 0) return false;
-  computeLight();
-  setupShowShading();
+  if (createShowTargets(config) != 0) return false;
+  computeLight(stage.frame);
+  setupShowShading(config);
+  stage.frame.fadeLevel = 0.0f;
+  holdCamera(stage.camera, Vec4(0, 150, -500, 1), Vec4(0, 0, 0, 1));
   return true;
 }
 
@@ -37,11 +45,12 @@ void printRenderer() {
 }
 
 double timeFrame(double t, double dt) {
-  FrameRenderer& renderer = showFrameRenderer();
+  ShowStage& stage = benchStage();
   const auto start = std::chrono::steady_clock::now();
-  renderer.beginFrame();
-  renderer.drawFrame(t, dt);
-  renderer.endFrame();
+  beginShowFrame();
+  renderShowPasses(stage, t, dt);
+  composeShowFrame(stage);
+  endShowFrame();
   glFinish();
   const auto end = std::chrono::steady_clock::now();
   swapGlWindow();

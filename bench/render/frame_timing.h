@@ -8,6 +8,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "show/show_stage.h"
+
+// What the timed frames draw: no scenes, the light computed, no fade, and
+// the camera held at (0, 150, -500) looking at the origin until a benchmark
+// puts its own scenes and view into it.
+ShowStage& benchStage();
+
 // Shaders mounted, a window of the show's size named `name`, the GL entry
 // points, the show's targets, light and shading; false when any is missing
 // (no X display, no GL 2.0 or no FBOs).
@@ -17,7 +24,8 @@ void closeFrameBench();
 // "renderer: ..." and "LP_NUM_THREADS: ..." (llvmpipe's thread count).
 void printRenderer();
 
-// One frame at show time t, dt after the last; its time in milliseconds.
+// One frame of the bench stage at show time t, dt after the last, without
+// the levels and the updates; its time in milliseconds.
 double timeFrame(double t, double dt);
 
 // Draws warmUp + measured frames, each at the show time that `advance(frame)`

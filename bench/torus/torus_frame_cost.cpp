@@ -21,10 +21,9 @@
 #include "content/frame_state.h"
 #include "content/palette.h"
 #include "data/embedded.h"
-#include "frame/show_scenes.h"
 #include "render/show_textures.h"
+#include "show/scene_table.h"
 #include "show/show_script.h"
-#include "tests/render/frame_stub.h"
 #include "tests/torus/torus_harness.h"
 
 namespace {
@@ -38,7 +37,6 @@ bool openShow() {
   mountSizedArchive(pathArchive.bytes, pathArchive.size);
   fillPalette();
   buildTextures();
-  setupCameraPaths();
   return true;
 }
 
@@ -52,22 +50,27 @@ int main(int argc, char** argv) {
   }
   static TorusHarness h;
   if (!h.setUp(true)) return 1;
+  static ShowCamera showCamera;
+  setupCameraPaths(showCamera);
   ShowCast cast;
   cast.timeline = &h.timeline;
-  cast.eye = &eyeSwitcher;
-  cast.aim = &aimSwitcher;
-  runShowScript(cast);
-  auto followCamera = [outside] {
-    evaluateCamera(h.now, TorusHarness::kStep, &stubCameraEye, &stubCameraAim);
+  cast.eye = &showCamera.eye;
+  cast.aim = &showCamera.aim;
+  static ShowScript script;
+  script.lay(cast);
+  ShowStage& stage = benchStage();
+  auto followCamera = [outside, &stage] {
+    Vec4 eye, aim;
+    evaluateCamera(showCamera, h.now, TorusHarness::kStep, &eye, &aim);
     if (outside) {
-      stubCameraEye = Vec4(420, 260, -260, 1);
-      stubCameraAim = Vec4(60, 170, 0, 1);
+      eye = Vec4(420, 260, -260, 1);
+      aim = Vec4(60, 170, 0, 1);
     }
+    holdCamera(stage.camera, eye, aim);
   };
   h.runTo(kStart, followCamera);
-  showScenes[SceneId::Torus] = &h.torus;
-  showScenes[SceneId::Flares1] = &h.flares;
-  displayConfig.postProcess = 1;
+  stage.scenes[SceneId::Torus] = &h.torus;
+  stage.scenes[SceneId::Flares1] = &h.flares;
 
   printRenderer();
   std::printf("view: %s\n", outside ? "outside, still" : "the show's camera");
@@ -77,7 +80,6 @@ int main(int argc, char** argv) {
   const std::vector<double> times =
       timeFrames(kWarmUpFrames, kMeasuredFrames, TorusHarness::kStep, [&](int) {
         h.runTo(h.now + TorusHarness::kStep, followCamera);
-        fadeLevel = 0.0f;
         return h.now;
       });
   std::printf("frames: %d (after %d warm-up), show time %.2f-%.2f s\n", kMeasuredFrames,

@@ -13,8 +13,10 @@ void TorusUpdatePerFrame(benchmark::State& state) {
   static TorusScene torus;
   static Timeline timeline;
   static bool ready = false;
+  static MusicLevels levels;
   if (!ready) {
     torus.timeline = &timeline;
+    torus.levels = &levels;
     ready = torus.initWithoutDrawing() == 0;
   }
   if (!ready) {
@@ -22,13 +24,13 @@ void TorusUpdatePerFrame(benchmark::State& state) {
     return;
   }
   torus.active = 1;
-  channelLevelLeft[6] = channelLevelRight[6] = 0.3f;
+  levels.left[6] = levels.right[6] = 0.3f;
   constexpr double kStep = 1.0 / 60.0;
   double t = 70.0;
   for (auto _ : state) {
     torus.update(t, kStep);
     t += kStep;
-    benchmark::DoNotOptimize(torusState.rad[9]);
+    benchmark::DoNotOptimize(torus.state().rad[9]);
   }
 }
 BENCHMARK(TorusUpdatePerFrame)->Unit(benchmark::kMicrosecond);

@@ -70,6 +70,8 @@ constexpr float kSplashTurnRate = 2.2f;   // radians per second of the pair
 constexpr float kDrumLoud = 1.4f;         // channel 3, left
 constexpr float kPairLoud = 2.0f;         // channel 5 left, channel 6 right
 
+constexpr MusicLevels kSilence{};
+
 // --- the event table ---
 
 BoxDropScene* sceneOf(uintptr_t arg) {
@@ -172,25 +174,32 @@ uintptr_t ptr(const void* p) {
 
 }  // namespace
 
+void BoxDropScene::setFrame(FrameState* state) {
+  frame = state;
+  for (LevelFollower* f : {&followerA, &followerB, &followerC, &followerD})
+    f->levels = state ? &state->levels : nullptr;
+}
+
 void BoxDropScene::registerEvents() {
   int order = 0;
   for (const SceneEvent& e : kEvents) {
+    if (!timeline) break;
     if (order++ == kGatherEventsAt) {
       float start = kFirstGather;
       for (int k = 0; k < kTori; ++k, start += kGatherSpacing)
-        showTimeline.add(gatherTorusEvent, ptr(this), 0, 0, 0, 1, start, kGatherEnd, 0);
+        timeline->add(gatherTorusEvent, ptr(this), 0, 0, 0, 1, start, kGatherEnd, 0);
     }
-    showTimeline.add(e.handler, ptr(this), static_cast<uintptr_t>(e.argument), 0, 0,
-                     e.continuous ? 1 : 0, e.start, e.end, e.rate);
+    timeline->add(e.handler, ptr(this), static_cast<uintptr_t>(e.argument), 0, 0,
+                  e.continuous ? 1 : 0, e.start, e.end, e.rate);
   }
   letters = logo ? logo->addLetterGroup(0) : nullptr;
   if (!letters) return;
   addLetters(0, kFirstWordsEnd);
   ValueBinding* bindings[] = {&bindingA, &bindingB, &bindingC, &bindingD};
   for (const LetterBinding& b : kLetterBindings)
-    for (int i = b.first; i < b.end; ++i)
-      showTimeline.add(bindLetterEvent, ptr(bindings[b.binding]), ptr(&letters->thresh[i]), 0, 0, 0,
-                       b.start, 0, 0);
+    for (int i = b.first; i < b.end && timeline; ++i)
+      timeline->add(bindLetterEvent, ptr(bindings[b.binding]), ptr(&letters->thresh[i]), 0, 0, 0,
+                    b.start, 0, 0);
 }
 
 void BoxDropScene::addLetters(int first, int end) {
@@ -211,14 +220,13 @@ void BoxDropScene::addSecondWord() {
 }
 
 void BoxDropScene::dropTree() {
-  displayConfig.postProcess = 1;
+  if (frame) frame->config.postProcess = 1;
   for (int b = 0; b < simulation.boxCount(); ++b)
     if (simulation.isHeld(b)) simulation.releaseBox(b);
   simulation.shufflePool();
   // The group itself lives on: the bindings keep writing its thresholds.
   if (logo && letters) logo->removeLetterGroup(letters);
   letters = nullptr;
-  active = 1;
 }
 
 void BoxDropScene::splashAt(float x, float z) {
@@ -233,21 +241,21 @@ void BoxDropScene::splashAt(float x, float z) {
 }
 
 void BoxDropScene::floorSplash(int mode, double step) {
+  const MusicLevels& level = frame ? frame->levels : kSilence;
   if (mode == 3) {
-    if (channelLevelLeft[3] > kDrumLoud) splashAt(0, 0);
+    if (level.left[3] > kDrumLoud) splashAt(0, 0);
     return;
   }
   const float x = std::sin(splashAngle) * kSplashRadius;
   const float z = std::cos(splashAngle) * kSplashRadius;
-  if (channelLevelLeft[5] > kPairLoud) splashAt(x, z);
-  if (channelLevelRight[6] > kPairLoud) splashAt(-x, -z);
+  if (level.left[5] > kPairLoud) splashAt(x, z);
+  if (level.right[6] > kPairLoud) splashAt(-x, -z);
   splashAngle += static_cast<float>(step) * kSplashTurnRate;
 }
 
 void BoxDropScene::scatterBoxes() {
   simulation.releaseAll();
   simulation.shufflePool();
-  if (flares) flares->active = flares->visible = 1;
 }
 
 // --- the tori ---
@@ -343,8 +351,6 @@ int BoxDropScene::spinTori(double t, double dt) {
 
 void BoxDropScene::returnToTorus() {
   simulation.releaseAll();
-  if (torusScene) torusScene->active = torusScene->visible = 1;
-  active = visible = 0;
 }
 
 void BoxDropScene::burstFromTorus(double) {

@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "base/math.h"
+#include "base/timeline.h"
+#include "content/frame_state.h"
 #include "content/value_tracks.h"
 #include "scenes/box_choreography.h"
 #include "scenes/boxdrop/box_physics.h"
@@ -71,7 +73,8 @@ class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver 
   // Turns each torus' boxes about the x axis and lets their flares follow
   // and brighten; 1 once the scene is off.
   int spinTori(double t, double dt);
-  // Frees the boxes and hands the picture to the tori.
+  // Frees the boxes as the picture goes to the tori (the script switches
+  // the scenes).
   void returnToTorus();
   // The tori fly apart into boxes again: box 400 i + j appears on torus i,
   // turning slightly about the x axis, and falls.
@@ -79,12 +82,17 @@ class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver 
   // A random point on a thick ring of radius a + b in the y-z plane.
   static Vec4 torusPoint(float a, float b);
 
-  // Set by the main program: logo before init, the others after all inits.
+  // The frame state it reads the music levels from and switches the motion
+  // blur on in; the letters' followers listen to the same levels.
+  void setFrame(FrameState* state);
+
+  // Set by the show before init.
+  Timeline* timeline = nullptr;  // where init registers the events
+  FrameState* frame = nullptr;
   LogoScene* logo = nullptr;
   FlareScene* flares = nullptr;
   FloorScene* floor = nullptr;
   BoxTori* tori = nullptr;
-  Scene* torusScene = nullptr;
 
   BoxSimulation simulation;
   TreeSkeleton tree;

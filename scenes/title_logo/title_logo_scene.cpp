@@ -39,12 +39,12 @@ Vec4 TitleLogoScene::letterSize(int i) {
 
 int32_t TitleLogoScene::init() {
   if (buildLetterPrograms(LetterLook{"LogoFont.fsf", false}) != 0) return 1;
-  setupLetterPaths(*timeline);
+  setupLetterPaths(timeline);
   return 0;
 }
 
-void TitleLogoScene::setupLetterPaths(Timeline& events) {
-  const double switchAt = displayConfig.timeOffset + kSwitchAfterOffset;
+void TitleLogoScene::setupLetterPaths(Timeline* events) {
+  const double switchAt = kTimeOffset + kSwitchAfterOffset;
   for (int i = 0; i < kTitleLetters; ++i) {
     besideTorus_[i] = std::make_unique<TransformedPoint>(&torusAnchor[i], &anchorPoint[i]);
     inRow_[i] = std::make_unique<FixedPoint>(
@@ -54,8 +54,9 @@ void TitleLogoScene::setupLetterPaths(Timeline& events) {
     path.addEntry(besideTorus_[i].get());
     path.addEntry(inRow_[i].get());
     path.reset();
-    events.add(glideIntoRow, reinterpret_cast<uintptr_t>(&path), 0, 0, 0, kEventOnce, switchAt, 0.0,
-               0.0);
+    if (events)
+      events->add(glideIntoRow, reinterpret_cast<uintptr_t>(&path), 0, 0, 0, kEventOnce, switchAt,
+                  0.0, 0.0);
   }
 }
 

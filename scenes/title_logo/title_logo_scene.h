@@ -35,12 +35,12 @@ class TitleLogoScene : public LetterScene {
   int32_t render(RenderPass pass) override;
 
   // Each letter's path: beside its torus, then its place in the row; the
-  // switch between them is put on the timeline.
-  void setupLetterPaths(Timeline& timeline);
+  // switch between them is put on the timeline when there is one.
+  void setupLetterPaths(Timeline* timeline);
 
   static const char kText[kTitleLetters + 1];
   TorusAnchors tori;
-  Timeline* timeline = &showTimeline;
+  Timeline* timeline = nullptr;  // where init puts the glide into the row
 
   Mat4 letterMatrix[kTitleLetters];
   Mat4 torusAnchor[kTitleLetters];

@@ -54,8 +54,9 @@ uintptr_t word(const void* p) {
 }  // namespace
 
 void TorusScene::registerEvents() {
+  if (!timeline) return;
   for (const TorusEvent& e : kTorusEvents) {
-    const double start = e.start + (e.afterTimeOffset ? displayConfig.timeOffset : 0.0);
+    const double start = e.start + (e.afterTimeOffset ? kTimeOffset : 0.0);
     switch (e.kind) {
       case K::Sparks:
         timeline->add(sparkEvent, word(this), 0, 0, 0, kEventContinuous, start, e.end, 0);
@@ -67,7 +68,7 @@ void TorusScene::registerEvents() {
                       word(&e.duration), 0, kEventOnce, start, 0, 0);
         break;
       case K::HandOver:
-        timeline->add(handOverEvent, word(this), word(boxScene), 0, 0, kEventOnce, start, 0, 0);
+        timeline->add(handOverEvent, word(this), 0, 0, 0, kEventOnce, start, 0, 0);
         break;
     }
   }
@@ -90,8 +91,6 @@ int TorusScene::sparkEvent(double, double dt, uintptr_t scene, uintptr_t, uintpt
 int TorusScene::handOverEvent(double t, double, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
   auto* self = reinterpret_cast<TorusScene*>(scene);
   if (self->boxHandOver) self->boxHandOver->burstFromTorus(t);
-  self->active = self->visible = 0;
-  if (self->boxScene) self->boxScene->active = self->boxScene->visible = 1;
   return 0;
 }
 
@@ -104,9 +103,9 @@ void TorusScene::flingSparks(double dt) {
   const bool canKick = smoothedStep > 0;
   const float kick = canKick ? static_cast<float>(0.25 / smoothedStep) : 0.0f;
   for (int i = 0; i < kTorusCount && canKick; ++i) {
-    if (torusState.rad[i] - shape.majorRadius <= kSparkThreshold) continue;
+    if (state_.rad[i] - shape.majorRadius <= kSparkThreshold) continue;
     flares->moving = true;
-    const Vec4 centre = torusState.model[i].translation();
+    const Vec4 centre = state_.model[i].translation();
     while (sparkCounts[i] > 0) {
       const int32_t p = sparkLists[i * kSparkCapacity + --sparkCounts[i]];
       Vec4& at = flares->positions[p];

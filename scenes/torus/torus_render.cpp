@@ -19,10 +19,11 @@ const Material kLitTorusMaterial{Vec4(1, 1, 1, 1), Vec4(0.5f, 0.5f, 0.5f, 1), Ve
 // A frame without a time step must not divide by zero in the shader.
 constexpr float kMinimumStep = 0.001f;
 
-void setMeshUniforms(const TorusMeshUniforms& u, int textureUnit, float radOrg) {
+void setMeshUniforms(const TorusMeshUniforms& u, int textureUnit, float radOrg,
+                     float globalExtrude) {
   gl.Uniform1i(u.texTetris, textureUnit);
   gl.Uniform1f(u.radOrg, radOrg);
-  gl.Uniform1f(u.globalExtrude, torusState.globalExtrude);
+  gl.Uniform1f(u.globalExtrude, globalExtrude);
 }
 
 }  // namespace
@@ -49,11 +50,11 @@ void TorusScene::endHeights(uint32_t unit) const {
 void TorusScene::drawTori(const TorusMeshUniforms& u, bool colour) const {
   for (int i = 0; i < kTorusCount; ++i) {
     glPushMatrix();
-    gl.Uniform1f(u.rad, torusState.rad[i]);
-    glMultMatrixf(torusState.model[i].data());
+    gl.Uniform1f(u.rad, state_.rad[i]);
+    glMultMatrixf(state_.model[i].data());
     if (colour) {
-      setShadowTextureMatrix(1, torusState.model[i]);
-      gl.UniformMatrix4fv(programs.matModel, 1, GL_FALSE, torusState.model[i].data());
+      setShadowTextureMatrix(1, state_.model[i]);
+      gl.UniformMatrix4fv(programs.matModel, 1, GL_FALSE, state_.model[i].data());
     }
     streams.draw();
     glPopMatrix();
@@ -66,7 +67,7 @@ void TorusScene::drawTori(const TorusMeshUniforms& u, bool colour) const {
 void TorusScene::renderDepth(bool shadow) {
   gl.UseProgram(programs.depth);
   bindHeights(2);
-  setMeshUniforms(programs.depthMesh, 2, shape.majorRadius);
+  setMeshUniforms(programs.depthMesh, 2, shape.majorRadius, state_.globalExtrude);
   streams.bind(false);
   if (shadow) {
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -87,7 +88,7 @@ void TorusScene::renderColor() {
   setMaterial(kLitTorusMaterial);
   bindShadowMap(Mat4());
   bindHeights(2);
-  setMeshUniforms(p.colorMesh, 2, shape.majorRadius);
+  setMeshUniforms(p.colorMesh, 2, shape.majorRadius, state_.globalExtrude);
   streams.bind(true);
   drawTori(p.colorMesh, true);
   streams.unbind();
@@ -103,22 +104,22 @@ void TorusScene::renderColor() {
 void TorusScene::renderVelocity() {
   const TorusPrograms& p = programs;
   if (p.velocity == InvalidProgram) return;
-  const TorusHistory& previous = torusState.previous;
+  const TorusHistory& previous = state_.previous;
   glPushMatrix();
   gl.UseProgram(p.velocity);
   bindHeights(0);
   const Vec2 resolution = velocityResolution();
   gl.Uniform2f(p.halfRes, 0.5f * resolution.u, 0.5f * resolution.v);
-  setMeshUniforms(p.velocityMesh, 0, shape.majorRadius);
+  setMeshUniforms(p.velocityMesh, 0, shape.majorRadius, state_.globalExtrude);
   gl.Uniform1f(p.globalExtrudeOld, previous.globalExtrude);
   gl.Uniform1f(p.dt, previous.frameStep < kMinimumStep ? 1.0f : previous.frameStep);
   streams.bind(true);
   glEnable(GL_CULL_FACE);
   for (int i = 0; i < kTorusCount; ++i) {
     glPushMatrix();
-    gl.Uniform1f(p.velocityMesh.rad, torusState.rad[i]);
+    gl.Uniform1f(p.velocityMesh.rad, state_.rad[i]);
     gl.Uniform1f(p.radOld, previous.rad[i]);
-    gl.UniformMatrix4fv(p.model, 1, GL_FALSE, torusState.model[i].data());
+    gl.UniformMatrix4fv(p.model, 1, GL_FALSE, state_.model[i].data());
     gl.UniformMatrix4fv(p.modelOld, 1, GL_FALSE, previous.model[i].data());
     gl.UniformMatrix4fv(p.modelviewOld, 1, GL_FALSE, camera.previousView.data());
     streams.draw();

@@ -8,8 +8,6 @@
 #include "content/random.h"
 #include "render/luminance_texture.h"
 
-TorusState torusState;
-
 namespace {
 
 constexpr double kTimeLag = 0.05;  // seconds between neighbouring wheels
@@ -41,7 +39,7 @@ int32_t TorusScene::setUp(bool withDrawing) {
   shape = TorusBlockShape();
   std::fill(sparkCounts, sparkCounts + kTorusCount, 0);
   sparkLists.reset(new int32_t[kTorusCount * kSparkCapacity]);
-  torusState = TorusState();
+  state_ = TorusState();
 
   buildTorusBlockMesh(shape, globalLcg(), &mesh);
   const uint32_t cells = static_cast<uint32_t>(shape.rings * shape.segments);
@@ -72,6 +70,7 @@ int32_t TorusScene::setUp(bool withDrawing) {
 
   values = std::make_unique<TorusValues>();
   values->reset();
+  values->listenTo(levels);
 
   // One second of motion, so that the first shown frame has settled values
   // and a previous state for the velocity pass.
@@ -104,7 +103,7 @@ void TorusScene::updateHeights(double t) {
 
 // Wheel i lags 0.05 s behind wheel i - 1, so swells and turns run along the row.
 void TorusScene::updateWheels(double t, double dt) {
-  TorusState& s = torusState;
+  TorusState& s = state_;
   for (int i = 0; i < kTorusCount; ++i) {
     const double ti = t - kTimeLag * i;
     s.previous.rad[i] = s.rad[i];
@@ -124,21 +123,21 @@ int32_t TorusScene::update(double t, double dt) {
     pulseKicked = true;
     values->radiusPulse.trigger(t);
   }
-  torusState.previous.frameStep = frameStep;
+  state_.previous.frameStep = frameStep;
   frameStep = static_cast<float>(dt);
   updateHeights(t);
-  torusState.previous.globalExtrude = torusState.globalExtrude;
-  torusState.globalExtrude = values->extrusion.value(t, dt) * kExtrusionScale;
+  state_.previous.globalExtrude = state_.globalExtrude;
+  state_.globalExtrude = values->extrusion.value(t, dt) * kExtrusionScale;
   updateWheels(t, dt);
   return 0;
 }
 
 void TorusScene::queryTori(int32_t* count, Vec4** positions, float** radii, float** minorRadii) {
   *count = kTorusCount;
-  std::fill(torusState.minorRadii, torusState.minorRadii + kTorusCount, shape.minorRadius);
-  *positions = torusState.position;
-  *radii = torusState.rad;
-  *minorRadii = torusState.minorRadii;
+  std::fill(state_.minorRadii, state_.minorRadii + kTorusCount, shape.minorRadius);
+  *positions = state_.position;
+  *radii = state_.rad;
+  *minorRadii = state_.minorRadii;
 }
 
 void TorusScene::addSpark(int32_t torus, int32_t particle) {

@@ -1,7 +1,7 @@
 // Ten block-covered tori in a row on a common axis: they spin, swell and
 // pump their blocks with the music, and fling off the flares of the boxes
-// that hit them. Switched on by the box-drop scene when its boxes hand over
-// to the tori; its own event hands back to the box drop at the end.
+// that hit them. The show script switches them on when the boxes hand over
+// to the tori and off again when their own event bursts them into boxes.
 #pragma once
 
 #include <cstdint>
@@ -49,18 +49,15 @@ class TorusScene : public Scene {
   void addSpark(int32_t torus, int32_t particle);
   int32_t sparkCount(int32_t torus) const { return sparkCounts[torus]; }
   const TorusBlockMesh& blockMesh() const { return mesh; }
+  // The wheels as the last update left them (the title letters ride on them).
+  const TorusState& state() const { return state_; }
 
-  // Both set by the main program before init; the two point at the same
-  // box-drop scene.
-  template <typename BoxScene>
-  void setBoxScene(BoxScene* scene) {
-    boxScene = scene;
-    boxHandOver = scene;
-  }
-  Scene* boxScene = nullptr;
+  // Bursts into boxes at the end of the tori's part (the script switches
+  // the scenes).
   TorusHandOver* boxHandOver = nullptr;
-  FlareScene* flares = nullptr;        // set after all inits
-  Timeline* timeline = &showTimeline;  // where init registers the events
+  FlareScene* flares = nullptr;         // set after all inits
+  Timeline* timeline = nullptr;         // where init registers the events
+  const MusicLevels* levels = nullptr;  // what the values' channel followers read
 
   TorusBlockShape shape;
   std::unique_ptr<TorusValues> values;
@@ -93,6 +90,7 @@ class TorusScene : public Scene {
   void bindHeights(uint32_t unit);
   void endHeights(uint32_t unit) const;
 
+  TorusState state_;
   TorusBlockMesh mesh;
   MeshStreams streams;
   TorusPrograms programs;

@@ -1,7 +1,7 @@
-// The per-wheel state of the ten tori, written by the torus scene's update
-// and read by the scenes that play with the tori: the box drop and its
-// physics (through queryTori), and the title logo (translations, angles and
-// radii).
+// The per-wheel state of the ten tori, kept by the torus scene, written by
+// its update and read by the scenes that play with the tori: the box drop
+// and its physics (through queryTori), and the title logo (translations,
+// angles and radii).
 #pragma once
 
 #include "base/math.h"
@@ -26,5 +26,3 @@ struct TorusState {
   float globalExtrude = 0;             // block height per unit of texel height
   TorusHistory previous;
 };
-
-extern TorusState torusState;

@@ -14,6 +14,8 @@ struct TorusValues {
 
   // Back to the first entry of each switcher.
   void reset();
+  // The levels the channel followers read.
+  void listenTo(const MusicLevels* levels) { level5.levels = level6.levels = e1.levels = levels; }
 
   // Radius: a pulse on loud channel 5 (and kicked once by the scene), two
   // sine swells, a rest and a fast shiver. Entries R0, R1, R2, R0, R3, R4.

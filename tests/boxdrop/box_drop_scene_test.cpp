@@ -55,8 +55,12 @@ class BoxDropSceneTest : public GlTest {
   static void SetUpTestSuite() {
     if (!openTestGlContext()) return;
     logo = new LogoScene;
+    timeline = new Timeline;
+    frame = new FrameState;
     scene = new BoxDropScene;
     scene->logo = logo;
+    scene->timeline = timeline;
+    scene->setFrame(frame);
     ready = scene->init() == 0;
   }
   void SetUp() override {
@@ -65,15 +69,16 @@ class BoxDropSceneTest : public GlTest {
   }
 
   static inline LogoScene* logo = nullptr;
+  static inline Timeline* timeline = nullptr;
+  static inline FrameState* frame = nullptr;
   static inline BoxDropScene* scene = nullptr;
   static inline bool ready = false;
 };
 
-// One scene owns the whole timeline in this process: its events in
-// timeline order.
+// The scene's events on its timeline, in timeline order.
 std::vector<const TimelineEvent*> sceneEvents(const BoxDropScene* scene) {
   std::vector<const TimelineEvent*> out;
-  for (PtrListNode* n = showTimeline.events.head; n; n = n->next) {
+  for (PtrListNode* n = scene->timeline->events.head; n; n = n->next) {
     const auto* e = static_cast<const TimelineEvent*>(n->data);
     if (e->arg1 == reinterpret_cast<uintptr_t>(scene)) out.push_back(e);
   }
@@ -136,7 +141,7 @@ TEST_F(BoxDropSceneTest, EventsComeAtTheShowsTimes) {
   }
   // The first words' letters are bound to their channels at 1 s and 8 s.
   int at1 = 0, at8 = 0;
-  for (PtrListNode* n = showTimeline.events.head; n; n = n->next) {
+  for (PtrListNode* n = timeline->events.head; n; n = n->next) {
     const auto* e = static_cast<const TimelineEvent*>(n->data);
     const auto* thresh = reinterpret_cast<const float*>(e->arg2);
     if (thresh < scene->letters->thresh || thresh >= scene->letters->thresh + 16) continue;
@@ -180,7 +185,7 @@ TEST_F(BoxDropSceneTest, FrameStepIsLimitedAndNothingMovesWhileInactive) {
 TEST_F(BoxDropSceneTest, SplashesFollowTheirChannelsAndThePairKeepsTurning) {
   FloorScene floor;
   scene->floor = &floor;
-  for (int i = 0; i < kLevelSlots; ++i) channelLevelLeft[i] = channelLevelRight[i] = 0;
+  frame->levels = MusicLevels();
   const float angle = scene->splashAngle;
 
   scene->floorSplash(3, 0.01);  // quiet: nothing
@@ -190,7 +195,7 @@ TEST_F(BoxDropSceneTest, SplashesFollowTheirChannelsAndThePairKeepsTurning) {
   for (int i = 0; i < RippleField::kCells; ++i) total += floor.ripples().current()[i];
   EXPECT_EQ(total, 0);
 
-  channelLevelLeft[3] = 1.5f;  // the drums splash the centre
+  frame->levels.left[3] = 1.5f;  // the drums splash the centre
   scene->floorSplash(3, 0.01);
   EXPECT_FLOAT_EQ(scene->splashAngle, angle + 0.022f);
   // Four close hits on the four cells around the centre, the scatter along
@@ -204,7 +209,7 @@ TEST_F(BoxDropSceneTest, SplashesFollowTheirChannelsAndThePairKeepsTurning) {
       EXPECT_EQ(r, c) << "off the diagonal: " << r << ", " << c;
     }
   }
-  channelLevelLeft[3] = 0;
+  frame->levels.left[3] = 0;
   scene->floor = nullptr;
 }
 
@@ -212,10 +217,9 @@ TEST_F(BoxDropSceneTest, DropAndScatterFreeEveryBox) {
   FlareScene flares;
   scene->flares = &flares;
   LetterGroup* group = scene->letters;
-  displayConfig.postProcess = 0;
+  frame->config.postProcess = 0;
   scene->dropTree();
-  EXPECT_TRUE(scene->active);
-  EXPECT_EQ(displayConfig.postProcess, 1);
+  EXPECT_EQ(frame->config.postProcess, 1);
   EXPECT_EQ(scene->letters, nullptr);
   EXPECT_EQ(logo->groups.contains(group), -1);
   EXPECT_EQ(scene->simulation.poolSize(), scene->boxCount());
@@ -223,7 +227,6 @@ TEST_F(BoxDropSceneTest, DropAndScatterFreeEveryBox) {
 
   scene->scatterBoxes();
   EXPECT_EQ(scene->simulation.poolSize(), scene->boxCount());
-  EXPECT_TRUE(flares.active && flares.visible);
   scene->flares = nullptr;
   scene->active = 0;
 }

@@ -64,15 +64,16 @@ std::vector<int16_t> offlineSoundtrack(uint64_t frames) {
 }
 
 TEST(LockstepCapture, FramesRunAtExactTimesAndCarryTheirSamples) {
-  ASSERT_EQ(startShow(ShowMode::Offline), 0);
-  showTimeline.add(recordClock, 0, 0, 0, 0, kEventContinuous, 0.0, 1000.0, 0.0);
+  auto show = std::make_unique<Show>();
+  ASSERT_EQ(startShow(*show, ShowMode::Offline), 0);
+  show->timeline.add(recordClock, 0, 0, 0, 0, kEventContinuous, 0.0, 1000.0, 0.0);
   CapturePlan plan;
   plan.fps = 60;
   plan.frames = {0, 1, 2, 40, 41, 90};
   KeepingSink sink;
   CaptureTimes times;
   std::string error;
-  ASSERT_TRUE(runLockstepCapture(plan, sink, nullptr, &times, &error)) << error;
+  ASSERT_TRUE(runLockstepCapture(*show, plan, sink, nullptr, &times, &error)) << error;
   endShow();
 
   ASSERT_EQ(clocks.size(), 91u) << "every frame up to the last written one runs";

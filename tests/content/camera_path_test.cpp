@@ -204,10 +204,13 @@ TEST(ShippedPaths, EveryFileHasItsKeyCountAndTimeSpan) {
 
 TEST(ShippedPaths, CameraSetUpStartsOnTheTreeAndEndsOnTheFixedPoints) {
   mountShippedPaths();
-  ASSERT_EQ(setupCameraPaths(), 0);
+  ShowCamera camera;
+  ASSERT_EQ(setupCameraPaths(camera), 0);
+  CameraSwitcher& eyeSwitcher = camera.eye;
+  CameraSwitcher& aimSwitcher = camera.aim;
   auto tree = loadCameraPath("treecam2.anm");
   Vec4 eye, aim;
-  evaluateCamera(5, 0.02, &eye, &aim);
+  evaluateCamera(camera, 5, 0.02, &eye, &aim);
   const Vec4 expected = tree->value(5, 0);
   EXPECT_EQ(eye.x, expected.x);
   EXPECT_EQ(eye.z, expected.z);
@@ -218,7 +221,7 @@ TEST(ShippedPaths, CameraSetUpStartsOnTheTreeAndEndsOnTheFixedPoints) {
     eyeSwitcher.switchNext(10 + i, 0, 0);
     aimSwitcher.switchNext(10 + i, 0, 0);
   }
-  evaluateCamera(20, 0.02, &eye, &aim);
+  evaluateCamera(camera, 20, 0.02, &eye, &aim);
   EXPECT_EQ(eye.y, 60);
   EXPECT_EQ(eye.z, -250);
   EXPECT_EQ(aim.y, 120);

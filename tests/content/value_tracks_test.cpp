@@ -23,9 +23,16 @@ class Recorder : public ValueSource {
   double triggeredAt = -1;
 };
 
+MusicLevels levels;
+
 void setLevel(int slot, float left, float right) {
-  channelLevelLeft[slot] = left;
-  channelLevelRight[slot] = right;
+  levels.left[slot] = left;
+  levels.right[slot] = right;
+}
+
+LevelFollower listening(LevelFollower f) {
+  f.levels = &levels;
+  return f;
 }
 
 }  // namespace
@@ -116,11 +123,11 @@ TEST(LevelFollower, GatesScalesCapsAndSmooths) {
   };
   for (const Case& c : cases) {
     setLevel(3, c.left, c.right);
-    LevelFollower f(3, c.threshold, c.ceiling, c.gain, c.offset, 0);
+    LevelFollower f = listening(LevelFollower(3, c.threshold, c.ceiling, c.gain, c.offset, 0));
     EXPECT_FLOAT_EQ(f.value(0, 0), c.expected);
   }
   setLevel(3, 0.5f, 0.5f);
-  LevelFollower smooth(3, 0, 10, 1, 0, 0.75f);
+  LevelFollower smooth = listening(LevelFollower(3, 0, 10, 1, 0, 0.75f));
   EXPECT_FLOAT_EQ(smooth.value(0, 0), 0.25f);
   EXPECT_FLOAT_EQ(smooth.value(0, 0), 0.25f + 0.75f * 0.25f);  // every call smooths
   setLevel(3, 0, 0);
@@ -128,13 +135,15 @@ TEST(LevelFollower, GatesScalesCapsAndSmooths) {
 
 TEST(LevelFollower, SmoothingIsLimitedTo099) {
   setLevel(5, 1, 0);
-  LevelFollower f(5, 0, 10, 1, 0, 1.5f);
+  LevelFollower f = listening(LevelFollower(5, 0, 10, 1, 0, 1.5f));
   EXPECT_FLOAT_EQ(f.smoothing, 0.99f);
   EXPECT_NEAR(f.value(0, 0), 0.01f, 1e-7);
   f.smoothing = 3;  // overwritten after construction: still limited
   EXPECT_NEAR(f.value(0, 0), 0.01f + 0.99f * 0.01f, 1e-7);
-  LevelFollower outside(40, 0, 10, 1, 0.5f, 0);
+  LevelFollower outside = listening(LevelFollower(40, 0, 10, 1, 0.5f, 0));
   EXPECT_FLOAT_EQ(outside.value(0, 0), 0.5f);  // a slot past the table is silent
+  LevelFollower deaf(5, 0, 10, 1, 0.5f, 0);
+  EXPECT_FLOAT_EQ(deaf.value(0, 0), 0.5f);  // no levels to listen to: silence
   setLevel(5, 0, 0);
 }
 

@@ -9,11 +9,11 @@
 #include <cmath>
 
 #include "content/palette.h"
-#include "frame/show_scenes.h"
 #include "render/camera.h"
 #include "render/frame_capture.h"
 #include "render/show_textures.h"
 #include "scenes/flares/flare_scene.h"
+#include "show/scene_table.h"
 #include "tests/render/frame_shot.h"
 #include "tests/render/gl_context.h"
 
@@ -57,11 +57,13 @@ class FlareRenderTest : public GlTest {
     specks.darkening = true;
     fillGlows(glows);
     fillSpecks(specks);
-    showScenes[SceneId::Flares1] = &glows;
-    showScenes[SceneId::Flares2] = &specks;
+    shotStage().scenes[SceneId::Flares1] = &glows;
+    shotStage().scenes[SceneId::Flares2] = &specks;
   }
 
-  void TearDown() override { showScenes[SceneId::Flares1] = showScenes[SceneId::Flares2] = nullptr; }
+  void TearDown() override {
+    shotStage().scenes[SceneId::Flares1] = shotStage().scenes[SceneId::Flares2] = nullptr;
+  }
 
   void drawFrame() { renderShot(kEye, kAim, 1.0, 0.016, &image); }
 

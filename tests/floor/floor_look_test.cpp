@@ -12,12 +12,12 @@
 
 #include "content/frame_state.h"
 #include "content/palette.h"
-#include "frame/show_scenes.h"
 #include "render/frame_capture.h"
 #include "render/pass_programs.h"
 #include "render/show_textures.h"
 #include "render/spot_light.h"
 #include "scenes/floor/floor_scene.h"
+#include "show/scene_table.h"
 #include "tests/boxdrop/show_boxes.h"
 #include "tests/render/frame_shot.h"
 #include "tests/render/gl_context.h"
@@ -70,7 +70,6 @@ class FloorLookTest : public GlTest {
  protected:
   static void SetUpTestSuite() {
     if (!openTestShowTargets()) return;
-    computeLight();
     fillPalette();
     buildTileTextures();
 
@@ -98,16 +97,16 @@ class FloorLookTest : public GlTest {
   }
 
   void TearDown() override {
-    showScenes[SceneId::BoxDrop] = nullptr;
-    showScenes[SceneId::Floor] = nullptr;
+    shotStage().scenes[SceneId::BoxDrop] = nullptr;
+    shotStage().scenes[SceneId::Floor] = nullptr;
   }
 
   // One frame of the show's passes over the boxes and `floor`.
   void renderFrame(FloorScene& floor, const char* png, CapturedImage* image) {
     boxes->active = boxes->visible = 1;
     floor.active = floor.visible = 1;
-    showScenes[SceneId::BoxDrop] = boxes;
-    showScenes[SceneId::Floor] = &floor;
+    shotStage().scenes[SceneId::BoxDrop] = boxes;
+    shotStage().scenes[SceneId::Floor] = &floor;
     renderShot(kEye, Vec4(60, 150, 0, 1), 1.0, kShowStep, image);
     writeTestPng(*image, png);
   }

@@ -67,10 +67,13 @@ class RecordingRenderer : public FrameRenderer {
 std::vector<std::string>* eventLog = nullptr;
 std::vector<Frame> eventFrames;
 
-void recordEvents(double t, double dt) {
-  eventFrames.push_back({t, dt});
-  if (eventLog) eventLog->push_back("events");
-}
+class RecordingEvents : public FrameEvents {
+ public:
+  void run(double t, double dt) override {
+    eventFrames.push_back({t, dt});
+    if (eventLog) eventLog->push_back("events");
+  }
+};
 
 constexpr uint32_t kStartMs = 5000;
 
@@ -81,7 +84,7 @@ class FrameLoopTest : public testing::Test {
     eventLog = nullptr;
     startShowClock(clock, kStartMs);
   }
-  FrameLoopResult run() { return runFrameLoop(host, renderer, clock, recordEvents); }
+  FrameLoopResult run() { return runFrameLoop(host, renderer, clock, &events); }
   // Frames at these milliseconds after the start, then a quit request.
   void frameTimes(std::initializer_list<uint32_t> offsets) {
     for (uint32_t ms : offsets) host.times.push_back(kStartMs + ms);
@@ -91,6 +94,7 @@ class FrameLoopTest : public testing::Test {
 
   ScriptedHost host;
   RecordingRenderer renderer;
+  RecordingEvents events;
   ShowClock clock;
 };
 

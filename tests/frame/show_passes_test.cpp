@@ -7,7 +7,7 @@
 
 #include "content/frame_state.h"
 #include "frame/show_hooks.h"
-#include "frame/show_scenes.h"
+#include "show/scene_table.h"
 #include "tests/render/gl_context.h"
 
 namespace {
@@ -45,20 +45,15 @@ class ShowPassesTest : public GlTest {
   void SetUp() override {
     GlTest::SetUp();
     ASSERT_TRUE(openTestShowTargets());
-    computeLight();
-    fadeLevel = 0.0f;
-    for (const SceneRow& row : kSceneTable) {
-      scenes.emplace_back(row.name);
-    }
-    for (int i = 0; i < kSceneCount; ++i) showScenes.slots[i] = &scenes[i];
+    computeLight(stage.frame);
+    stage.frame.fadeLevel = 0.0f;
+    for (const SceneRow& row : kSceneTable) scenes.emplace_back(row.name);
+    for (int i = 0; i < kSceneCount; ++i) stage.scenes.slots[i] = &scenes[i];
     calls.clear();
-  }
-  void TearDown() override {
-    showScenes = SceneSet();
-    displayConfig.postProcess = 1;
   }
 
   std::vector<RecordingScene> scenes;
+  ShowStage stage;
 };
 
 const auto kShadow = pass(PassShadow, {"logo", "torus", "box drop", "title logo", "text overlay"});
@@ -71,14 +66,14 @@ const auto kOverlay = pass(PassOverlay, {"text overlay", "flares 1", "flares 2"}
 
 // Depth goes into the velocity target and again into the main target.
 TEST_F(ShowPassesTest, OneFrameCallsEachPassesScenesInTheFrameStepsOrder) {
-  displayConfig.postProcess = 1;
-  renderShowPasses(1.0, 0.016);
+  stage.frame.config.postProcess = 1;
+  renderShowPasses(stage, 1.0, 0.016);
   EXPECT_EQ(calls, join({kShadow, kDepth, kVelocity, kDepth, kColor, kOverlay}));
 }
 
 TEST_F(ShowPassesTest, WithoutPostProcessingTheVelocityPassIsLeftOut) {
-  displayConfig.postProcess = 0;
-  renderShowPasses(1.0, 0.016);
+  stage.frame.config.postProcess = 0;
+  renderShowPasses(stage, 1.0, 0.016);
   EXPECT_EQ(calls, join({kShadow, kDepth, kDepth, kColor, kOverlay}));
 }
 

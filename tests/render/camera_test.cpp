@@ -115,8 +115,11 @@ class LightCameraTest : public GlTest {
   void SetUp() override {
     GlTest::SetUp();
     ASSERT_TRUE(openTestShowTargets());
-    computeLight();
+    computeLight(frame);
   }
+
+  FrameState frame;
+  const Vec4& lightDirection = frame.lightDirection;
 };
 
 TEST_F(LightCameraTest, OrthographicViewFromFourHundredUnitsTowardsTheLight) {

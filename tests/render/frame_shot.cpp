@@ -7,18 +7,32 @@
 #include "content/frame_state.h"
 #include "frame/show_hooks.h"
 #include "render/camera.h"
-#include "tests/render/frame_stub.h"
+
+ShowStage& shotStage() {
+  static ShowStage* stage = [] {
+    auto* s = new ShowStage;
+    computeLight(s->frame);
+    s->frame.fadeLevel = 0.0f;
+    return s;
+  }();
+  return *stage;
+}
+
+// The show renderer's frame without the levels and the updates.
+void drawShot(const Vec4& eye, const Vec4& aim, double t, double dt, bool postProcess, float fade) {
+  ShowStage& stage = shotStage();
+  holdCamera(stage.camera, eye, aim);
+  stage.frame.config.postProcess = postProcess ? 1 : 0;
+  stage.frame.fadeLevel = fade;
+  beginShowFrame();
+  renderShowPasses(stage, t, dt);
+  composeShowFrame(stage);
+  endShowFrame();
+}
 
 void renderShot(const Vec4& eye, const Vec4& aim, double t, double dt, CapturedImage* image,
                 bool postProcess, float fade) {
-  stubCameraEye = eye;
-  stubCameraAim = aim;
-  displayConfig.postProcess = postProcess ? 1 : 0;
-  fadeLevel = fade;
-  FrameRenderer& renderer = showFrameRenderer();
-  renderer.beginFrame();
-  renderer.drawFrame(t, dt);
-  renderer.endFrame();
+  drawShot(eye, aim, t, dt, postProcess, fade);
   captureBackBuffer(800, 600, image);
 }
 

@@ -21,17 +21,18 @@ class FrameTest : public GlTest {
   void SetUp() override {
     GlTest::SetUp();
     ASSERT_TRUE(openTestShowTargets());
-    computeLight();
-    displayConfig.postProcess = 1;
-    fadeLevel = 0.0f;
+    computeLight(stage.frame);
+    stage.frame.fadeLevel = 0.0f;
   }
 
   void drawFrame(double t, double dt) {
-    FrameRenderer& renderer = showFrameRenderer();
-    renderer.beginFrame();
-    renderer.drawFrame(t, dt);
-    renderer.endFrame();
+    beginShowFrame();
+    renderShowPasses(stage, t, dt);
+    composeShowFrame(stage);
+    endShowFrame();
   }
+
+  ShowStage stage;  // no scenes
 
   void capture() { captureBackBuffer(800, 600, &image); }
 
@@ -57,7 +58,7 @@ constexpr int kFogR = 38, kFogG = 77, kFogB = 102;
 
 TEST_F(FrameTest, EmptySceneIsFogColouredAndLetterboxed) {
   for (uint8_t postProcess : {1, 0}) {
-    displayConfig.postProcess = postProcess;
+    stage.frame.config.postProcess = postProcess;
     drawFrame(1.0, 0.016);
     capture();
     SCOPED_TRACE(postProcess ? "composed" : "plain copy");
@@ -70,14 +71,14 @@ TEST_F(FrameTest, EmptySceneIsFogColouredAndLetterboxed) {
 }
 
 TEST_F(FrameTest, FadeLevelOneIsBlackEverywhere) {
-  fadeLevel = 1.0f;
+  stage.frame.fadeLevel = 1.0f;
   drawFrame(1.0, 0.016);
   capture();
   EXPECT_TRUE(rowsAre(image, 0, 600, 0, 0, 0));
 }
 
 TEST_F(FrameTest, HalfFadeDarkensTheImageByHalf) {
-  fadeLevel = 0.5f;
+  stage.frame.fadeLevel = 0.5f;
   drawFrame(1.0, 0.016);
   capture();
   EXPECT_TRUE(rowsAre(image, 300, 301, kFogR / 2, kFogG / 2, kFogB / 2));

@@ -30,8 +30,8 @@ bool openTestShowTargets() {
   static bool ok = false;
   if (tried) return ok;
   tried = true;
-  ok = openTestGlContext() && createShowTargets() == 0;
-  if (ok) setupShowShading();
+  ok = openTestGlContext() && createShowTargets(DisplayConfig()) == 0;
+  if (ok) setupShowShading(DisplayConfig());
   return ok;
 }
 

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "content/frame_state.h"
-#include "frame/show_scenes.h"
 #include "render/frame_capture.h"
 #include "render/gl_entry_points.h"
 #include "render/pass_programs.h"
 #include "render/spot_light.h"
+#include "show/scene_table.h"
 #include "tests/render/frame_shot.h"
 #include "tests/render/gl_context.h"
 #include "tests/render/plain_lit_scene.h"
@@ -95,17 +95,16 @@ class LitSceneTest : public GlTest {
   void SetUp() override {
     GlTest::SetUp();
     ASSERT_TRUE(openTestShowTargets());
-    computeLight();
     ASSERT_EQ(scene.init(), 0);
     scene.active = scene.visible = 1;
-    showScenes[SceneId::BoxDrop] = &scene;
+    shotStage().scenes[SceneId::BoxDrop] = &scene;
     // From the light's side of the boxes, so lit and self-shadowed faces and
     // a cast shadow are all in view.
     renderShot(Vec4(-260, 130, -200, 1), Vec4(0, 20, 0, 1), 1.0, 0.016, &image);
     writeTestPng(image, "lit_scene.png");
   }
 
-  void TearDown() override { showScenes[SceneId::BoxDrop] = nullptr; }
+  void TearDown() override { shotStage().scenes[SceneId::BoxDrop] = nullptr; }
 
   // Window pixel (from the top) of a world point, through the frame's camera.
   const uint8_t* pixelOf(float x, float y, float z) const {

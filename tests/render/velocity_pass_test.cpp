@@ -9,11 +9,11 @@
 
 #include "content/frame_state.h"
 #include "frame/show_hooks.h"
-#include "frame/show_scenes.h"
 #include "render/camera.h"
 #include "render/frame_capture.h"
 #include "render/pass_programs.h"
-#include "tests/render/frame_stub.h"
+#include "show/scene_table.h"
+#include "tests/render/frame_shot.h"
 #include "tests/render/gl_context.h"
 
 namespace {
@@ -76,19 +76,13 @@ void project(const Vec4& world, float* x, float* y) {
 
 TEST_F(GlTest, MovingBoxWritesItsScreenVelocity) {
   ASSERT_TRUE(openTestShowTargets());
-  computeLight();
   MovingBoxScene scene;
   ASSERT_EQ(scene.init(), 0);
   scene.visible = 1;
-  showScenes[SceneId::BoxDrop] = &scene;
-  stubCameraEye = Vec4(0, 150, -500, 1);
-  stubCameraAim = Vec4(0, 0, 0, 1);
-  displayConfig.postProcess = 1;
-  FrameRenderer& renderer = showFrameRenderer();
-  renderer.beginFrame();
-  renderer.drawFrame(1.0, kStep);
-  renderer.endFrame();
-  showScenes[SceneId::BoxDrop] = nullptr;
+  shotStage().scenes[SceneId::BoxDrop] = &scene;
+  CapturedImage window;
+  renderShot(Vec4(0, 150, -500, 1), Vec4(0, 0, 0, 1), 1.0, kStep, &window);
+  shotStage().scenes[SceneId::BoxDrop] = nullptr;
 
   std::vector<float> velocity;
   captureTargetFloats(*velocityTarget, &velocity);

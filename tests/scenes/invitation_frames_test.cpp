@@ -13,12 +13,12 @@
 #include "content/camera_setup.h"
 #include "content/frame_state.h"
 #include "data/embedded.h"
-#include "frame/show_scenes.h"
 #include "render/camera.h"
 #include "scenes/flares/flare_scene.h"
 #include "scenes/logo/logo_scene.h"
 #include "scenes/text_overlay/text_overlay_scene.h"
 #include "show/invitation_lines.h"
+#include "show/scene_table.h"
 #include "show/show_script.h"
 #include "tests/scenes/scene_gl.h"
 
@@ -32,25 +32,26 @@ class ShowLines : public SceneGlTest {
   void SetUp() override {
     SceneGlTest::SetUp();
     mountSizedArchive(pathArchive.bytes, pathArchive.size);
-    ASSERT_EQ(setupCameraPaths(), 0);
+    ASSERT_EQ(setupCameraPaths(paths), 0);
     // After the inits, as at start-up.
     ShowCast cast;
     cast.timeline = &timeline;
-    cast.eye = &eyeSwitcher;
-    cast.aim = &aimSwitcher;
+    cast.frame = &frame;
+    cast.eye = &paths.eye;
+    cast.aim = &paths.aim;
     cast.logo = &logo;
     cast.textOverlay = &overlay;
     ASSERT_EQ(logo.init(), 0);
     ASSERT_EQ(flares.init(), 0);
     flares.darkening = true;
     ASSERT_EQ(overlay.init(), 0);
-    runShowScript(cast);
+    script.lay(cast);
     overlay.logo = &logo;
     overlay.flares = &flares;
     logo.active = logo.visible = overlay.active = overlay.visible = 1;
-    showScenes[SceneId::Logo] = &logo;
-    showScenes[SceneId::Flares2] = &flares;
-    showScenes[SceneId::TextOverlay] = &overlay;
+    shotStage().scenes[SceneId::Logo] = &logo;
+    shotStage().scenes[SceneId::Flares2] = &flares;
+    shotStage().scenes[SceneId::TextOverlay] = &overlay;
   }
 
   // Runs the frames up to t as the show does: timeline, camera, updates.
@@ -63,8 +64,8 @@ class ShowLines : public SceneGlTest {
         overlay.fixedDirection = camera.world.column(1);
         overlay.fixedDirectionOn = true;
       }
-      setPerspective(800, 450, displayConfig.fieldOfView, 2.0f, 3600.0f);
-      evaluateCamera(now, kStep, &eye, &aim);
+      setPerspective(800, 450, frame.config.fieldOfView, 2.0f, 3600.0f);
+      evaluateCamera(paths, now, kStep, &eye, &aim);
       camera.lookAt(eye, aim);
       logo.update(now, kStep);
       flares.update(now, kStep);
@@ -75,7 +76,7 @@ class ShowLines : public SceneGlTest {
   void still(double at, const char* name) {
     advanceTo(at);
     CapturedImage image;
-    renderSceneFrame(eye, aim, now, &image, true, fadeLevel);
+    renderSceneFrame(eye, aim, now, &image, true, frame.fadeLevel);
     writeTestPng(image, name);
   }
 
@@ -84,6 +85,9 @@ class ShowLines : public SceneGlTest {
   }
 
   Timeline timeline;
+  FrameState frame;  // the script's fade and field of view
+  ShowScript script;
+  ShowCamera paths;  // the show's eye and aim
   LogoScene logo;
   FlareScene flares;
   TextOverlayScene overlay;
@@ -188,9 +192,9 @@ TEST_F(ShowLines, OneLineBeingWrittenSolidAndBursting) {
   CapturedImage frames[3], empty[3];
   for (int m = 0; m < 3; ++m) {
     still(moments[m].at, moments[m].name);
-    renderSceneFrame(eye, aim, now, &frames[m], true, fadeLevel);
+    renderSceneFrame(eye, aim, now, &frames[m], true, frame.fadeLevel);
     logo.visible = overlay.visible = flares.visible = 0;
-    renderSceneFrame(eye, aim, now, &empty[m], true, fadeLevel);
+    renderSceneFrame(eye, aim, now, &empty[m], true, frame.fadeLevel);
     logo.visible = overlay.visible = 1;
     flares.visible = flares.active;
     if (m == 0) {

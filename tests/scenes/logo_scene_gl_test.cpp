@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "frame/show_scenes.h"
 #include "render/outline_font.h"
 #include "scenes/logo/logo_scene.h"
+#include "show/scene_table.h"
 #include "tests/scenes/scene_gl.h"
 
 namespace {
@@ -43,7 +43,7 @@ class LogoSceneFrames : public SceneGlTest {
     SceneGlTest::SetUp();
     ASSERT_EQ(logo.init(), 0);
     logo.active = logo.visible = 1;
-    showScenes[SceneId::Logo] = &logo;
+    shotStage().scenes[SceneId::Logo] = &logo;
   }
 
   LetterGroup* word(int i, float thresh) {
@@ -127,7 +127,7 @@ TEST_F(LogoSceneFrames, HiddenAndRemovedLettersDrawNothingInAnyPass) {
   LogoScene fresh;
   ASSERT_EQ(fresh.init(), 0);
   fresh.visible = 1;
-  showScenes[SceneId::Logo] = &fresh;
+  shotStage().scenes[SceneId::Logo] = &fresh;
   writeWord(fresh.addLetterGroup(0), kWord, kWordX[1]);
   renderSceneFrame(kEye, kAim, 1.0, &alone);
   EXPECT_EQ(changedPixels(afterRemoval, alone, 0, 0, 800, 600, 0), 0);

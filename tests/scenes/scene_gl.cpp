@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "content/frame_state.h"
-#include "frame/show_scenes.h"
 #include "render/outline_font.h"
 #include "render/pass_programs.h"
 #include "render/show_textures.h"
 #include "render/spot_light.h"
+#include "show/scene_table.h"
 #include "tests/render/plain_lit_scene.h"
 
 namespace {
@@ -55,7 +55,6 @@ bool openSceneGl() {
   if (tried) return ok;
   tried = true;
   if (!openTestShowTargets()) return false;
-  computeLight();
   if (createFonts() != 0 || ground.init() != 0) return false;
   buildNoiseVolumeTexture();
   ground.active = ground.visible = 1;
@@ -64,12 +63,12 @@ bool openSceneGl() {
 }
 
 void SceneGlTest::TearDown() {
-  showScenes = SceneSet();
+  shotStage().scenes = SceneSet();
 }
 
 void renderSceneFrame(const Vec4& eye, const Vec4& aim, double t, CapturedImage* image,
                       bool postProcess, float fade) {
-  showScenes[SceneId::Floor] = &ground;
+  shotStage().scenes[SceneId::Floor] = &ground;
   renderShot(eye, aim, t, 0.016, image, postProcess, fade);
 }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "content/frame_state.h"
-#include "frame/show_scenes.h"
 #include "scenes/title_logo/title_logo_scene.h"
+#include "show/scene_table.h"
 #include "tests/scenes/scene_gl.h"
 
 namespace {
@@ -36,13 +36,14 @@ TEST_F(SceneGlTest, TitleLettersStandInTheirRowThePAndTheDigitsTaller) {
   timeline.run(105.0, 0.01);  // the glide starts
   title.update(109.5, 0.01);  // the frame that ends it
   title.update(110.0, 0.01);
-  const float fieldOfView = displayConfig.fieldOfView;
-  displayConfig.fieldOfView = 70.0f;
+  float& fieldOfView = shotStage().frame.config.fieldOfView;
+  const float shown = fieldOfView;
+  fieldOfView = 70.0f;
   CapturedImage empty, frame;
   renderSceneFrame(kEye, kAim, 110.0, &empty);
-  showScenes[SceneId::TitleLogo] = &title;
+  shotStage().scenes[SceneId::TitleLogo] = &title;
   renderSceneFrame(kEye, kAim, 110.0, &frame);
-  displayConfig.fieldOfView = fieldOfView;
+  fieldOfView = shown;
   writeTestPng(frame, "title_row.png");
 
   int height[kTitleLetters];

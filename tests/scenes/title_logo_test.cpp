@@ -20,7 +20,7 @@ class TitleLogoFlight : public ::testing::Test {
       rad[i] = 80.0f + i;
     }
     scene.tori = TorusAnchors{model, angle, rad};
-    scene.setupLetterPaths(timeline);
+    scene.setupLetterPaths(&timeline);
     scene.active = 1;
   }
 

@@ -46,18 +46,20 @@ int torusHit(const Vec4& eye) {
 
 TEST(ShowCamera, StaysClearAndSteadyThroughTheWholeShow) {
   mountSizedArchive(pathArchive.bytes, pathArchive.size);
-  ASSERT_EQ(setupCameraPaths(), 0);
+  ShowCamera camera;
+  ASSERT_EQ(setupCameraPaths(camera), 0);
   Timeline timeline;
   ShowCast cast;
   cast.timeline = &timeline;
-  cast.eye = &eyeSwitcher;
-  cast.aim = &aimSwitcher;
-  runShowScript(cast);
+  cast.eye = &camera.eye;
+  cast.aim = &camera.aim;
+  ShowScript script;
+  script.lay(cast);
 
   Vec4 eye, aim, lastEye;
   for (double t = 0.0; t <= kShowEnd; t += kStep) {
     timeline.run(t, kStep);
-    evaluateCamera(t, kStep, &eye, &aim);
+    evaluateCamera(camera, t, kStep, &eye, &aim);
     SCOPED_TRACE(::testing::Message()
                  << "t " << t << " eye (" << eye.x << ", " << eye.y << ", " << eye.z << ") aim ("
                  << aim.x << ", " << aim.y << ", " << aim.z << ")");

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "content/camera_switcher.h"
@@ -45,24 +47,25 @@ class StandInBoxes : public BoxChoreography {
 class ShowScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    showScriptState = ShowScriptState();
     seedRandom(1235);
     cast.timeline = &timeline;
+    cast.frame = &frame;
     cast.eye = &eye;
     cast.aim = &aim;
     cast.boxes = &boxes;
-    cast.titleLogo = &titleLogo;
+    scenes[SceneId::TitleLogo] = &titleLogo;
+    cast.scenes = &scenes;
     cast.logo = &logo;
     cast.textOverlay = &overlay;
-    runShowScript(cast);
+    script.lay(cast);
   }
 
   // Runs the timeline at 60 frames per second up to `until`, calling `each`
   // after every frame.
   template <typename F>
   void runTo(double until, F each) {
-    for (; frame <= static_cast<int64_t>(until * 60); ++frame) {
-      const double t = frame / 60.0;
+    for (; frameNumber <= static_cast<int64_t>(until * 60); ++frameNumber) {
+      const double t = frameNumber / 60.0;
       timeline.run(t, 1 / 60.0);
       each(t);
     }
@@ -75,59 +78,87 @@ class ShowScriptTest : public ::testing::Test {
   };
 
   Timeline timeline;
+  FrameState frame;
   CameraSwitcher eye, aim;
   StandInBoxes boxes;
   TitleScene titleLogo;
   LogoScene logo;
   TextOverlayScene overlay;
+  SceneSet scenes;
   ShowCast cast;
-  int64_t frame = 0;
+  ShowScript script;
+  int64_t frameNumber = 0;
 };
 
-float at(uintptr_t p) {
-  return p ? *reinterpret_cast<const float*>(p) : NAN;
+// One line per action, naming its arguments.
+std::string describe(const ScriptAction& action) {
+  static const char* const kShots[] = {"tree", "invites you", "drop",      "invites you again",
+                                       "tori", "logo intro",  "invitation"};
+  char line[96];
+  if (auto* f = std::get_if<Fade>(&action)) {
+    std::snprintf(line, sizeof line, "fade %g/s", f->perSecond);
+  } else if (auto* v = std::get_if<FieldOfView>(&action)) {
+    std::snprintf(line, sizeof line, "field of view %g", v->degrees);
+  } else if (auto* c = std::get_if<CameraCut>(&action)) {
+    std::snprintf(line, sizeof line, "%s to %s over %g from %g",
+                  c->part == CameraPart::Eye ? "eye" : "aim", kShots[entryOf(c->to)], c->duration,
+                  c->offset);
+  } else if (auto* h = std::get_if<SwitchScene>(&action)) {
+    std::snprintf(line, sizeof line, "%s %s", rowOf(h->scene).name, h->on ? "on" : "off");
+  } else if (std::holds_alternative<DropBoxes>(action)) {
+    return "drop a box";
+  } else if (std::holds_alternative<StartTitle>(action)) {
+    return "title look";
+  } else if (std::holds_alternative<RebuildTree>(action)) {
+    return "rebuild the tree";
+  } else {
+    return "return the boxes";
+  }
+  return line;
 }
 
-TEST_F(ShowScriptTest, LaysDownTheTwentySixEventsInTheirOrder) {
+TEST_F(ShowScriptTest, LaysDownItsRowsInTheirOrder) {
   const double t0 = static_cast<double>(-0.58f), r = static_cast<double>(59.8f);
-  const uintptr_t e = reinterpret_cast<uintptr_t>(&eye), a = reinterpret_cast<uintptr_t>(&aim);
   struct Row {
     double start, end, period;
     uint8_t state;
-    TimelineCallback handler;
-    uintptr_t target;  // 0 = the first argument is a constant
-    float a1, a2, a3;  // NAN = no pointer
+    const char* action;
   };
-  const uintptr_t title = reinterpret_cast<uintptr_t>(&titleLogo);
-  const float n = NAN;
+  const uint8_t once = kEventOnce, cont = kEventContinuous;
   // In timeline order: sorted by start, equal starts in the order added.
   const Row expected[] = {
-      {0.0, 0, 0, kEventOnce, setFieldOfView, 0, 42, n, n},
-      {1.0, 10.0, 0, kEventContinuous, fadeStep, 0, -1, 12, n},
-      {24.5, 42.0, 0.1, kEventContinuous, dropNextBox, 0, n, n, n},
-      {t0 + 44.5, 0, 0, kEventOnce, switchCamera, e, n, n, n},
-      {t0 + 44.5, 0, 0, kEventOnce, switchCamera, a, n, n, n},
-      {t0 + 44.5, 0, 0, kEventOnce, setFieldOfView, 0, 40, n, n},
-      {t0 + 47.0, 0, 0, kEventOnce, switchCamera, e, n, n, n},
-      {t0 + 47.0, 0, 0, kEventOnce, switchCamera, a, n, n, n},
-      {t0 + 47.0, 0, 0, kEventOnce, setFieldOfView, 0, 60, n, n},
-      {t0 + 49.0, 0, 0, kEventOnce, switchCamera, e, n, n, 5},
-      {t0 + 49.0, 0, 0, kEventOnce, switchCamera, a, n, n, 5},
-      {t0 + 49.0, 0, 0, kEventOnce, setFieldOfView, 0, 60, n, n},
-      {(r - 6) + t0, 0, 0, kEventOnce, switchCamera, e, n, 6, 0},
-      {(r - 6) + t0, 0, 0, kEventOnce, switchCamera, a, n, 6, 0},
-      {(r - 6) + t0, 0, 0, kEventOnce, setFieldOfView, 0, 60, n, n},
-      {86.0, 88.0, 0, kEventContinuous, fadeStep, 0, 1, 1, n},
-      {88.0, 0, 0, kEventOnce, switchCamera, e, n, n, n},
-      {88.0, 0, 0, kEventOnce, switchCamera, a, n, n, n},
-      {88.0, 0, 0, kEventOnce, setFieldOfView, 0, 70, n, n},
-      {88.0, 0, 0, kEventOnce, startTitleLogo, title, n, n, n},
-      {88.5, 100.0, 0, kEventContinuous, fadeStep, 0, -1, 5, n},
-      {t0 + 104.8, 0, 0, kEventOnce, switchCamera, e, n, 10, n},
-      {t0 + 104.8, 0, 0, kEventOnce, switchCamera, a, n, 10, n},
-      {130.0, 0, 0, kEventOnce, rebuildTree, 0, n, n, n},
-      {132.0, 200.0, 0, kEventContinuous, returnBoxesToTree, 0, n, n, n},
-      {150.0, 170.0, 0, kEventContinuous, fadeStep, 0, 1, 5, n},
+      {0.0, 0, 0, once, "field of view 42"},
+      {1.0, 10.0, 0, cont, "fade -0.0833333/s"},
+      {24.5, 42.0, 0.1, cont, "drop a box"},
+      {t0 + 44.5, 0, 0, once, "eye to invites you over 0 from 0"},
+      {t0 + 44.5, 0, 0, once, "aim to invites you over 0 from 0"},
+      {t0 + 44.5, 0, 0, once, "field of view 40"},
+      {t0 + 46.0, 0, 0, once, "flares 1 on"},
+      {t0 + 47.0, 0, 0, once, "eye to drop over 0 from 0"},
+      {t0 + 47.0, 0, 0, once, "aim to drop over 0 from 0"},
+      {t0 + 47.0, 0, 0, once, "field of view 60"},
+      {t0 + 49.0, 0, 0, once, "eye to invites you again over 0 from 5"},
+      {t0 + 49.0, 0, 0, once, "aim to invites you again over 0 from 5"},
+      {t0 + 49.0, 0, 0, once, "field of view 60"},
+      {(r - 6) + t0, 0, 0, once, "eye to tori over 6 from 0"},
+      {(r - 6) + t0, 0, 0, once, "aim to tori over 6 from 0"},
+      {(r - 6) + t0, 0, 0, once, "field of view 60"},
+      {r + t0, 0, 0, once, "torus on"},
+      {r + t0, 0, 0, once, "box drop off"},
+      {86.0, 88.0, 0, cont, "fade 1/s"},
+      {88.0, 0, 0, once, "eye to logo intro over 0 from 0"},
+      {88.0, 0, 0, once, "aim to logo intro over 0 from 0"},
+      {88.0, 0, 0, once, "field of view 70"},
+      {88.0, 0, 0, once, "title logo on"},
+      {88.0, 0, 0, once, "title look"},
+      {88.5, 100.0, 0, cont, "fade -0.2/s"},
+      {t0 + 104.6, 0, 0, once, "torus off"},
+      {t0 + 104.6, 0, 0, once, "box drop on"},
+      {t0 + 104.8, 0, 0, once, "eye to invitation over 10 from 0"},
+      {t0 + 104.8, 0, 0, once, "aim to invitation over 10 from 0"},
+      {130.0, 0, 0, once, "rebuild the tree"},
+      {132.0, 200.0, 0, cont, "return the boxes"},
+      {150.0, 170.0, 0, cont, "fade 0.2/s"},
   };
   EXPECT_NEAR(t0 + 44.5, 43.92, 1e-6);
   EXPECT_NEAR((r - 6) + t0, 53.22, 1e-6);
@@ -136,31 +167,24 @@ TEST_F(ShowScriptTest, LaysDownTheTwentySixEventsInTheirOrder) {
   PtrListCursor c;
   c.begin(timeline.events);
   size_t i = 0;
-  auto same = [](float want, uintptr_t got) {
-    return std::isnan(want) ? got == 0 : got != 0 && at(got) == want;
-  };
   while (auto* ev = static_cast<TimelineEvent*>(c.next())) {
-    ASSERT_LT(i, std::size(expected)) << "more events than the script's 26";
+    ASSERT_LT(i, std::size(expected)) << "more events than the script's rows";
     const Row& row = expected[i];
     SCOPED_TRACE(::testing::Message() << "event " << i << " at " << row.start);
     EXPECT_EQ(ev->start, row.start);
     EXPECT_EQ(ev->end, row.end);
     EXPECT_NEAR(ev->period, row.period, 1e-12);
     EXPECT_EQ(ev->state, row.state);
-    EXPECT_EQ(ev->callback, row.handler);
-    if (row.target)
-      EXPECT_EQ(ev->arg1, row.target);
-    else
-      EXPECT_TRUE(same(row.a1, ev->arg1));
-    EXPECT_TRUE(same(row.a2, ev->arg2));
-    EXPECT_TRUE(same(row.a3, ev->arg3));
+    EXPECT_EQ(ev->arg1, reinterpret_cast<uintptr_t>(&script));
+    EXPECT_EQ(describe(eventRowOf<ScriptAction>(*ev)->action), row.action);
     ++i;
   }
   EXPECT_EQ(i, std::size(expected));
+  EXPECT_EQ(i, kShowScriptRows);
 }
 
 TEST_F(ShowScriptTest, FadeCourseAcrossTheShow) {
-  fadeLevel = 1.0f;
+  frame.fadeLevel = 1.0f;
   struct Check {
     double t;
     float level;
@@ -170,12 +194,12 @@ TEST_F(ShowScriptTest, FadeCourseAcrossTheShow) {
                           {88.4, 1.0f}, {93.5, 0.0f},  {149.9, 0.0f}, {155.0, 1.0f}, {156.0, 1.0f}};
   for (const Check& check : checks) {
     runTo(check.t, [](double) {});
-    EXPECT_NEAR(fadeLevel, check.level, 0.02) << "at " << check.t << " s";
+    EXPECT_NEAR(frame.fadeLevel, check.level, 0.02) << "at " << check.t << " s";
   }
 }
 
 TEST_F(ShowScriptTest, DropsFarBoxesTenTimesASecondAndCutsTheCamera) {
-  for (int32_t entry : showScriptState.dropTable) {
+  for (int32_t entry : script.dropTable) {
     EXPECT_GE(entry, 1999) << "drops come from the upper half of the boxes";
     const Vec4 p = boxes.boxCentre(entry);
     EXPECT_GT(std::hypot(p.x, p.z), kDropMinRadius);
@@ -184,12 +208,12 @@ TEST_F(ShowScriptTest, DropsFarBoxesTenTimesASecondAndCutsTheCamera) {
   // About 175 of the 256 entries; the script never runs out of them.
   EXPECT_GE(boxes.released.size(), 170u);
   EXPECT_LE(boxes.released.size(), 176u);
-  EXPECT_EQ(boxes.released[0], showScriptState.dropTable[0]);
+  EXPECT_EQ(boxes.released[0], script.dropTable[0]);
 
   camera.cutFrames = 0;
   runTo(43.95, [](double) {});
   EXPECT_EQ(camera.cutFrames, 1) << "the cut at 43.92 s reports no camera motion";
-  EXPECT_FLOAT_EQ(displayConfig.fieldOfView, 40.0f);
+  EXPECT_FLOAT_EQ(frame.config.fieldOfView, 40.0f);
 }
 
 TEST_F(ShowScriptTest, TitlePartMovesTheTreeAndBoxesReturnAtTheirRate) {
@@ -212,7 +236,7 @@ TEST_F(ShowScriptTest, TitlePartMovesTheTreeAndBoxesReturnAtTheirRate) {
   EXPECT_EQ(overlay.letterSize.w, 0.0f);
   EXPECT_EQ(titleLogo.visible, 1);
   EXPECT_FLOAT_EQ(boxes.treeOffset.x, 90.0f);
-  EXPECT_FLOAT_EQ(displayConfig.fieldOfView, 70.0f);
+  EXPECT_FLOAT_EQ(frame.config.fieldOfView, 70.0f);
 
   runTo(131.0, [](double) {});
   const std::vector<std::string> want = {"translateTree", "placeOnTree", "releaseAll"};
@@ -226,11 +250,11 @@ TEST_F(ShowScriptTest, TitlePartMovesTheTreeAndBoxesReturnAtTheirRate) {
 }
 
 TEST_F(ShowScriptTest, ALongFrameReturnsManyBoxesButNeverMoreThanAll) {
-  EXPECT_EQ(returnBoxesToTree(132.5, 0.5, 0, 0, 0, 0), 0);
+  EXPECT_EQ(script.handle(ReturnBoxes{}, 132.5, 0.5), 0);
   EXPECT_EQ(boxes.held.size(), 140u);
-  EXPECT_EQ(returnBoxesToTree(170.0, 37.5, 0, 0, 0, 0), 0);
+  EXPECT_EQ(script.handle(ReturnBoxes{}, 170.0, 37.5), 0);
   EXPECT_EQ(boxes.held.size(), 4000u);
-  EXPECT_EQ(returnBoxesToTree(170.1, 0.1, 0, 0, 0, 0), 1) << "all boxes handled: finished";
+  EXPECT_EQ(script.handle(ReturnBoxes{}, 170.1, 0.1), 1) << "all boxes handled: finished";
   EXPECT_EQ(boxes.held.size(), 4000u);
 }
 

@@ -20,15 +20,15 @@ double lagged(double t, int i) {
   return t - 0.05 * i;
 }
 // Level slot values as the frame samples them: left and right halves.
-void setLevel(int channel, float sum) {
-  channelLevelLeft[channel] = channelLevelRight[channel] = 0.5f * sum;
+void setLevel(MusicLevels& music, int channel, float sum) {
+  music.left[channel] = music.right[channel] = 0.5f * sum;
 }
 
 class TorusCourseTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(h.setUp(false)); }
-  const TorusState& s = torusState;
   TorusHarness h;
+  const TorusState& s = h.torus.state();
 };
 
 TEST_F(TorusCourseTest, RadiusFollowsItsEntriesWithTheWheelsLagging) {
@@ -78,8 +78,8 @@ TEST_F(TorusCourseTest, KickedPulseSwellsEachWheelOnceInTurn) {
 }
 
 TEST_F(TorusCourseTest, LoudChannelFivePulsesTheRadius) {
-  h.levels = [](double t) {
-    if (t >= 82.0 && t < 82.05) setLevel(5, 3.0f);
+  h.levels = [this](double t) {
+    if (t >= 82.0 && t < 82.05) setLevel(h.music, 5, 3.0f);
   };
   h.runTo(81.95);
   EXPECT_EQ(s.rad[0], 80.0f);
@@ -94,8 +94,8 @@ TEST_F(TorusCourseTest, LoudChannelFivePulsesTheRadius) {
 }
 
 TEST_F(TorusCourseTest, AngleSwaysThenSpinsOnBeatsThenCutsToASteadyTurn) {
-  h.levels = [](double t) {
-    if (t >= 80.0 && t < 80.05) setLevel(6, 2.0f);  // 2 + 0.67 passes the beat threshold
+  h.levels = [this](double t) {
+    if (t >= 80.0 && t < 80.05) setLevel(h.music, 6, 2.0f);  // 2 + 0.67 passes the beat threshold
   };
   h.runTo(70.0);
   for (int i = 0; i < kTorusCount; ++i) {
@@ -130,7 +130,7 @@ TEST_F(TorusCourseTest, AngleSwaysThenSpinsOnBeatsThenCutsToASteadyTurn) {
 }
 
 TEST_F(TorusCourseTest, ExtrusionSwitchesBetweenStillBlocksAndChannelSix) {
-  h.levels = [](double) { setLevel(6, 0.4f); };
+  h.levels = [this](double) { setLevel(h.music, 6, 0.4f); };
   const struct {
     double t;
     float extrude;
@@ -212,10 +212,8 @@ TEST_F(TorusCourseTest, ToriHandBackToTheBoxDropOnceAndStop) {
   h.runTo(104.5);
   EXPECT_EQ(h.boxes.bursts, 1);
   EXPECT_NEAR(h.boxes.burstTime, 104.02, TorusHarness::kStep);
+  // Switched off by the script's row at the same moment, the tori stand still.
   EXPECT_FALSE(h.torus.active);
-  EXPECT_FALSE(h.torus.visible);
-  EXPECT_TRUE(h.boxes.active);
-  EXPECT_TRUE(h.boxes.visible);
   const float rad = s.rad[0];
   h.torus.update(105.0, 0.1);
   EXPECT_EQ(s.rad[0], rad);

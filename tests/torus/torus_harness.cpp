@@ -1,13 +1,10 @@
 // Driving the torus scene frame by frame.
 #include "tests/torus/torus_harness.h"
 
-#include <algorithm>
-
-#include "content/frame_state.h"
-
 bool TorusHarness::setUp(bool drawing) {
   torus.timeline = &timeline;
-  torus.setBoxScene(&boxes);
+  torus.levels = &music;
+  torus.boxHandOver = &boxes;
   if ((drawing ? torus.init() : torus.initWithoutDrawing()) != 0) return false;
   if (flares.init() != 0) return false;
   torus.flares = &flares;
@@ -17,11 +14,11 @@ bool TorusHarness::setUp(bool drawing) {
 void TorusHarness::runTo(double t, const std::function<void()>& onFrame) {
   while (now + kStep <= t + 1e-9) {
     now += kStep;
-    std::fill(channelLevelLeft, channelLevelLeft + kLevelSlots, 0.0f);
-    std::fill(channelLevelRight, channelLevelRight + kLevelSlots, 0.0f);
+    music = MusicLevels();
     if (levels) levels(now);
     timeline.run(now, kStep);
     if (now >= kSwitchOn && now - kStep < kSwitchOn) torus.active = torus.visible = 1;
+    if (now >= kSwitchOff && now - kStep < kSwitchOff) torus.active = torus.visible = 0;
     torus.update(now, kStep);
     flares.update(now, kStep);
     if (onFrame) onFrame();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "base/timeline.h"
+#include "content/frame_state.h"
 #include "scenes/flares/flare_scene.h"
 #include "scenes/torus/torus_scene.h"
 
@@ -26,16 +27,17 @@ class StandInBoxes : public Scene, public TorusHandOver {
 
 struct TorusHarness {
   static constexpr double kStep = 1.0 / 60.0;
-  // When the box drop switches the tori on.
+  // When the show script switches the tori on, and off again.
   static constexpr double kSwitchOn = 59.22;
+  static constexpr double kSwitchOff = static_cast<double>(-0.58f) + 104.6;
 
-  // Sets the levels of one frame (all zero before the call).
+  // Sets `music` for one frame (all zero before the call).
   using Levels = std::function<void(double t)>;
 
   // init(drawing) on the scene; false when it failed.
   bool setUp(bool drawing);
   // Frames at 60 fps up to `t` (the frame loop's order: timeline, then the
-  // updates), switching the tori on at kSwitchOn. `onFrame` runs after each
+  // updates), switching the tori on at kSwitchOn and off at kSwitchOff. `onFrame` runs after each
   // frame's updates.
   void runTo(double t, const std::function<void()>& onFrame = nullptr);
 
@@ -44,5 +46,6 @@ struct TorusHarness {
   StandInBoxes boxes;
   FlareScene flares;
   Levels levels;
+  MusicLevels music;  // what the scene's followers read
   double now = 50.0;  // the spark handler's first moment
 };

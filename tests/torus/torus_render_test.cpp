@@ -20,13 +20,12 @@
 #include "content/palette.h"
 #include "data/embedded.h"
 #include "frame/show_hooks.h"
-#include "frame/show_scenes.h"
 #include "render/camera.h"
 #include "render/frame_capture.h"
 #include "render/show_textures.h"
+#include "show/scene_table.h"
 #include "show/show_script.h"
 #include "tests/render/frame_shot.h"
-#include "tests/render/frame_stub.h"
 #include "tests/render/gl_context.h"
 #include "tests/torus/torus_harness.h"
 
@@ -56,12 +55,12 @@ struct LevelTable {
     return !rows.empty();
   }
   // The show samples the levels once per frame; frame = round(t * 60).
-  void apply(double t) const {
+  void apply(double t, MusicLevels* music) const {
     const size_t frame = static_cast<size_t>(std::lround(t * 60.0));
     if (frame >= rows.size()) return;
     for (int slot = 0; slot < 17; ++slot) {
-      channelLevelLeft[slot] = rows[frame][2 + 2 * slot];
-      channelLevelRight[slot] = rows[frame][3 + 2 * slot];
+      music->left[slot] = rows[frame][2 + 2 * slot];
+      music->right[slot] = rows[frame][3 + 2 * slot];
     }
   }
   std::vector<std::vector<float>> rows;
@@ -74,8 +73,8 @@ class TorusRenderTest : public GlTest {
     fillPalette();
     buildTextures();
     mountSizedArchive(pathArchive.bytes, pathArchive.size);
-    setupCameraPaths();
-    computeLight();
+    showCamera = new ShowCamera;
+    setupCameraPaths(*showCamera);
   }
 
   void SetUp() override {
@@ -83,42 +82,39 @@ class TorusRenderTest : public GlTest {
     ASSERT_TRUE(openTestShowTargets());
     ASSERT_TRUE(levels.load(TORUS_LEVELS_CSV)) << TORUS_LEVELS_CSV;
     ASSERT_TRUE(h.setUp(true));
-    eyeSwitcher.reset();
-    aimSwitcher.reset();
+    showCamera->eye.reset();
+    showCamera->aim.reset();
     ShowCast cast;
     cast.timeline = &h.timeline;
-    cast.eye = &eyeSwitcher;
-    cast.aim = &aimSwitcher;
-    runShowScript(cast);
-    h.levels = [this](double t) { levels.apply(t); };
+    cast.eye = &showCamera->eye;
+    cast.aim = &showCamera->aim;
+    script.lay(cast);
+    h.levels = [this](double t) { levels.apply(t, &h.music); };
     h.flares.visible = 1;
-    showScenes[SceneId::Torus] = &h.torus;
-    showScenes[SceneId::Flares1] = &h.flares;
-    displayConfig.postProcess = 1;
+    shotStage().scenes[SceneId::Torus] = &h.torus;
+    shotStage().scenes[SceneId::Flares1] = &h.flares;
   }
 
-  void TearDown() override { showScenes[SceneId::Torus] = showScenes[SceneId::Flares1] = nullptr; }
+  void TearDown() override {
+    shotStage().scenes[SceneId::Torus] = shotStage().scenes[SceneId::Flares1] = nullptr;
+  }
 
   // Frames up to t, then two drawn ones, so that the velocity pass has a
   // previous frame to compare with. The fade the show lays over this part
   // is left out: the tori themselves are looked at.
   void drawAt(double t, const char* png) {
     auto followCamera = [&] {
-      evaluateCamera(h.now, TorusHarness::kStep, &stubCameraEye, &stubCameraAim);
+      evaluateCamera(*showCamera, h.now, TorusHarness::kStep, &eye, &aim);
       if (fixedCamera) {
-        stubCameraEye = kOutsideEye;
-        stubCameraAim = kOutsideAim;
+        eye = kOutsideEye;
+        aim = kOutsideAim;
       }
     };
     h.runTo(t - 2 * TorusHarness::kStep, followCamera);
     camera.cutFrames = 1;  // the first drawn frame has no previous camera
-    FrameRenderer& renderer = showFrameRenderer();
     for (int k = 0; k < 2; ++k) {
       h.runTo(h.now + TorusHarness::kStep, followCamera);
-      fadeLevel = 0.0f;
-      renderer.beginFrame();
-      renderer.drawFrame(h.now, TorusHarness::kStep);
-      renderer.endFrame();
+      drawShot(eye, aim, h.now, TorusHarness::kStep);
     }
     captureBackBuffer(800, 600, &image);
     captureTargetFloats(*velocityTarget, &velocity);
@@ -150,6 +146,9 @@ class TorusRenderTest : public GlTest {
   const Vec4 kOutsideEye{420, 260, -260, 1};
   const Vec4 kOutsideAim{60, 170, 0, 1};
   bool fixedCamera = false;
+  Vec4 eye = kOutsideEye, aim = kOutsideAim;       // of the frame to draw
+  static inline ShowCamera* showCamera = nullptr;  // the show's paths
+  ShowScript script;                               // its camera cuts drive the paths
 
   // Mean screen speed over the pixels the tori cover.
   float meanTorusSpeed() const {
@@ -164,10 +163,7 @@ class TorusRenderTest : public GlTest {
   // The frame drawn again as it stands, into the main target (before the
   // composition, so camera motion does not enter).
   void redrawMain(CapturedImage* out) {
-    FrameRenderer& renderer = showFrameRenderer();
-    renderer.beginFrame();
-    renderer.drawFrame(h.now, TorusHarness::kStep);
-    renderer.endFrame();
+    drawShot(eye, aim, h.now, TorusHarness::kStep);
     captureTargetTexture(*mainTarget, out);
   }
 
@@ -191,8 +187,8 @@ TEST_F(TorusRenderTest, WheelsStandWhereTheCameraSeesThemAt70s) {
     for (float side : {-10.0f, 10.0f}) {
       for (int k = 0; k < 36; ++k) {
         const float a = k * 0.17453f;
-        const float r = torusState.rad[i] + side;
-        const Vec4 p(torusState.position[i].x, 170.0f + r * std::cos(a), r * std::sin(a), 1);
+        const float r = h.torus.state().rad[i] + side;
+        const Vec4 p(h.torus.state().position[i].x, 170.0f + r * std::cos(a), r * std::sin(a), 1);
         int x, y;
         float d;
         if (!project(p, &x, &y, &d)) continue;
@@ -231,7 +227,7 @@ TEST_F(TorusRenderTest, WheelsStandWhereTheCameraSeesThemAt70s) {
   for (int i = 0; i < kTorusCount; ++i) {
     int x, y;
     float d;
-    if (!project(torusState.position[i], &x, &y, &d)) continue;
+    if (!project(h.torus.state().position[i], &x, &y, &d)) continue;
     const float stored = storedDistance(x, y);
     open += stored == 1.0f;
     EXPECT_FALSE(std::fabs(stored - d) < 8.0f) << "hole of torus " << i;
@@ -255,7 +251,7 @@ TEST_F(TorusRenderTest, SwellingWheelsThrowTheirSparksOutwards) {
     for (int k = 0; k < 60; ++k) {
       const float a = 6.2831853f * unit();
       const float r = 80.0f + 12.0f * unit();
-      const int32_t f = h.flares.addFlare(Vec4(torusState.position[i].x + 8 * (unit() - 0.5f),
+      const int32_t f = h.flares.addFlare(Vec4(h.torus.state().position[i].x + 8 * (unit() - 0.5f),
                                                170 + r * std::cos(a), r * std::sin(a), 1));
       h.flares.colors[f] = Vec4(0.4f, 0.4f, 0.4f, 0.02f);
       h.torus.addSpark(i, f);
@@ -269,10 +265,7 @@ TEST_F(TorusRenderTest, SwellingWheelsThrowTheirSparksOutwards) {
   CapturedImage with, without;
   captureTargetTexture(*mainTarget, &with);
   h.flares.visible = 0;
-  FrameRenderer& renderer = showFrameRenderer();
-  renderer.beginFrame();
-  renderer.drawFrame(h.now, TorusHarness::kStep);
-  renderer.endFrame();
+  drawShot(eye, aim, h.now, TorusHarness::kStep);
   captureTargetTexture(*mainTarget, &without);
   int brighter = 0;
   for (size_t b = 0; b < with.rgba.size(); b += 4) {
@@ -302,7 +295,7 @@ TEST_F(TorusRenderTest, WheelsShadowThemselvesAndEachOther) {
   CapturedImage shadowed, unshadowed;
   redrawMain(&shadowed);
   WithoutShadowPass proxy(&h.torus);
-  showScenes[SceneId::Torus] = &proxy;
+  shotStage().scenes[SceneId::Torus] = &proxy;
   redrawMain(&unshadowed);
   int darker = 0, lighter = 0;
   for (size_t b = 0; b < shadowed.rgba.size(); b += 4) {
@@ -322,11 +315,8 @@ TEST_F(TorusRenderTest, AFrameWithoutTimeStepLeavesFiniteVelocities) {
   h.runTo(70.0);
   h.torus.update(h.now, 0.0);
   h.torus.update(h.now, 0.0);
-  ASSERT_EQ(torusState.previous.frameStep, 0.0f);
-  FrameRenderer& renderer = showFrameRenderer();
-  renderer.beginFrame();
-  renderer.drawFrame(h.now, 0.0);
-  renderer.endFrame();
+  ASSERT_EQ(h.torus.state().previous.frameStep, 0.0f);
+  drawShot(eye, aim, h.now, 0.0);
   captureTargetFloats(*velocityTarget, &velocity);
   int covered = 0;
   for (int y = 0; y < 450; ++y)
