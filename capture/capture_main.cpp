@@ -54,8 +54,7 @@ int captureHere(const CaptureOptions& o, const CapturePlan& plan) {
   std::string error;
   std::unique_ptr<FrameSink> sink = openCaptureSink(o, &error);
   if (!sink) return fail(error);
-  // Large (the scenes' arrays): on the heap, for the whole run.
-  auto show = std::make_unique<Show>();
+  Show* show = &shippedShow();
   if (startShow(*show, ShowMode::Offline) != 0) {
     endShow();
     return 1;

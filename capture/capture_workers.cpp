@@ -436,8 +436,7 @@ int runCaptureWorker(const CaptureOptions& o, const CapturePlan& plan) {
     return 1;
   }
   if (share.frames.empty()) return 0;
-  // Large (the scenes' arrays): on the heap, for the whole run.
-  auto show = std::make_unique<Show>();
+  Show* show = &shippedShow();
   if (startShow(*show, ShowMode::Offline) != 0) {
     endShow();
     return 1;

@@ -93,8 +93,7 @@ FrameHost& platformFrameHost() {
 }
 
 int runShow(FrameHost& host, const ShowOptions& options) {
-  // Large (the scenes' arrays): on the heap, for the whole run.
-  auto show = std::make_unique<Show>();
+  Show* show = &shippedShow();
   if (options.window) show->stage.frame.config.fullscreen = 0;
   if (startShow(*show, ShowMode::Live) != 0) {
     endShow();

@@ -15,6 +15,10 @@ enum class ShowMode : uint8_t {
   Offline,  // a hidden window, no sound thread, the synth's seed fixed
 };
 
+// The record the shipped programs run (the show, the capture, the
+// benchmarks); tests make records of their own.
+Show& shippedShow();
+
 // Returns the process exit code: 0 after a normal end, 1 when start-up failed.
 int runShow(FrameHost& host, const ShowOptions& options = ShowOptions());
 

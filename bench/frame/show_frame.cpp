@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   if (times.empty()) times = {20, 47, 55, 65, 80, 95, 110, 120, 135, 149};
   std::sort(times.begin(), times.end());
 
-  auto show = std::make_unique<Show>();
+  Show* show = &shippedShow();
   if (startShow(*show, ShowMode::Offline) != 0) {
     endShow();
     return 1;
