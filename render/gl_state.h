@@ -4,9 +4,9 @@
 //
 // The contract (checked after every scene's render in debug builds, and in
 // the whole-show GL test):
-// - every pass hands over depth test on, blend off, back-face culling on,
-//   no program bound and texture unit 0 active; depth writes are on except
-//   in the overlay pass, where they are off;
+// - every pass hands over depth test on, blend off, back-face culling on and
+//   no program bound; depth writes are on except in the overlay pass, where
+//   they are off; the active texture unit is whichever the frame last left;
 // - the colour pass hands over 2-D texturing on unit 0 with the velocity
 //   target's texture bound (the occlusion term reads the eye distances from
 //   it); the other passes leave unit 0 as the frame last set it;

@@ -16,7 +16,6 @@ GlStateRecord handedState(RenderPass pass, const GlStateRecord& found) {
   s.blend = false;
   s.cullFace = true;
   s.program = 0;
-  s.activeTexture = 0;
   if (pass == PassColor && velocityTarget) s.texture2d[0] = velocityTarget->colorTexture;
   return s;
 }
