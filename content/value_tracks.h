@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/ptr_list.h"
 #include "content/source_switcher.h"
 #include "content/spline_track.h"
 #include "content/value_source.h"
+#include "base/ptr_list.h"
 
 class Constant : public ValueSource {
  public:
