@@ -14,6 +14,7 @@
 #include "render/composition.h"
 #include "render/gl_entry_points.h"
 #include "render/lighting.h"
+#include "render/pass_probe.h"
 #include "render/pass_programs.h"
 #include "render/render_target.h"
 #include "render/spot_light.h"
@@ -47,9 +48,11 @@ void windowView() {
 
 void shadowPass() {
   const ShowScenes& s = showScenes;
+  passBegin(FrameStage::Shadow);
   beginLightCamera(lightDirection);
   renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay}, PassShadow);
   endLightCamera();
+  passEnd(FrameStage::Shadow);
 }
 
 void sceneCamera(double t, double dt) {
@@ -64,16 +67,20 @@ void sceneCamera(double t, double dt) {
 // red and green of the same float target.
 void velocityPasses() {
   const ShowScenes& s = showScenes;
+  passBegin(FrameStage::EyeDistance);
   glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
   bindTarget(velocityTarget);
   clearTargetColorDepth(velocityTarget);
   glColorMask(GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE);
   renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay, s.floor}, PassDepth);
+  passEnd(FrameStage::EyeDistance);
   if (displayConfig.postProcess) {
+    passBegin(FrameStage::Velocity);
     clearTargetDepth(velocityTarget);
     glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_TRUE);
     // The floor does not move.
     renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay}, PassVelocity);
+    passEnd(FrameStage::Velocity);
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   unbindTarget(velocityTarget);
@@ -83,11 +90,14 @@ void velocityPasses() {
 // fog colour, so distant geometry fades into it seamlessly.
 void mainPasses() {
   const ShowScenes& s = showScenes;
+  passBegin(FrameStage::MainDepth);
   glClearColor(fogColor[0], fogColor[1], fogColor[2], fogColor[3]);
   bindTarget(mainTarget);
   clearTargetColorDepth(mainTarget);
   renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay, s.floor}, PassDepth);
+  passEnd(FrameStage::MainDepth);
 
+  passBegin(FrameStage::Color);
   glDepthFunc(GL_LEQUAL);
   gl.ActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);
@@ -95,7 +105,9 @@ void mainPasses() {
   glBindTexture(GL_TEXTURE_2D, velocityTarget->colorTexture);
   setSpotLight(showSpotLight(lightPosition, lightDirection));
   renderScenes({s.logo, s.boxDrop, s.torus, s.titleLogo, s.floor}, PassColor);
+  passEnd(FrameStage::Color);
 
+  passBegin(FrameStage::Overlay);
   for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1, GL_TEXTURE2}) {
     gl.ActiveTexture(unit);
     glDisable(GL_TEXTURE_2D);
@@ -103,9 +115,11 @@ void mainPasses() {
   glDepthMask(GL_FALSE);
   renderScenes({s.textOverlay, s.flares1, s.flares2}, PassOverlay);
   glDepthMask(GL_TRUE);
+  passEnd(FrameStage::Overlay);
 }
 
 void composeOntoWindow() {
+  passBegin(FrameStage::Compose);
   resolveTarget(mainTarget);
   unbindTarget(mainTarget);
   windowView();
@@ -118,6 +132,7 @@ void composeOntoWindow() {
   else
     copyFrame(mainTarget, windowWidth(), windowHeight(), targetWidth(), targetHeight());
   if (fadeLevel != 0.0f) drawFadeQuad(fadeLevel, windowWidth(), windowHeight());
+  passEnd(FrameStage::Compose);
 }
 
 // After the passes: the levels the updates read, then the updates.
