@@ -86,18 +86,16 @@ void velocityPasses() {
   unbindTarget(velocityTarget);
 }
 
-// Depth first so the lit pass shades each pixel once; the background is the
-// fog colour, so distant geometry fades into it seamlessly.
+// The background is the fog colour, so distant geometry fades into it
+// seamlessly. No depth pre-pass: llvmpipe shades the lit pass's fragments
+// just as often with one (it tests depth per block inside the shader), and
+// the picture is the same without it, so it would only add its own cost.
 void mainPasses() {
   const ShowScenes& s = showScenes;
-  passBegin(FrameStage::MainDepth);
+  passBegin(FrameStage::Color);
   glClearColor(fogColor[0], fogColor[1], fogColor[2], fogColor[3]);
   bindTarget(mainTarget);
   clearTargetColorDepth(mainTarget);
-  renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay, s.floor}, PassDepth);
-  passEnd(FrameStage::MainDepth);
-
-  passBegin(FrameStage::Color);
   glDepthFunc(GL_LEQUAL);
   gl.ActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);
