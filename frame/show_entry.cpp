@@ -60,6 +60,11 @@ int startGraphics(ShowMode mode) {
   return 0;
 }
 
+void printFrameRate(uint32_t frames, double seconds) {
+  const double fps = seconds > 0 ? frames / seconds : 0.0;
+  std::printf("vantobel: %u frames in %.2f s: %.2f fps\n", frames, seconds, fps);
+}
+
 }  // namespace
 
 int startShow(ShowMode mode) {
@@ -101,7 +106,13 @@ int runShow(FrameHost& host, const ShowOptions& options) {
     beginShowAt(host, clock, options.start);
   else
     beginShow(clock, host.timerSeconds());
-  runFrameLoop(host, showFrameRenderer(), clock, runShowFrameEvents);
+  const double loopStart = host.timerSeconds();
+  if (options.frameRate) {
+    std::printf("vantobel: counting frames from show time %.2f s\n", options.start);
+    std::fflush(stdout);
+  }
+  const FrameLoopResult result = runFrameLoop(host, showFrameRenderer(), clock, runShowFrameEvents);
+  if (options.frameRate) printFrameRate(result.framesDrawn, host.timerSeconds() - loopStart);
   endShow();
   return 0;
 }

@@ -8,11 +8,12 @@
 #include "frame/show_clock.h"
 
 const char kShowUsage[] =
-    "usage: vantobel [--window] [--start T]\n"
+    "usage: vantobel [--window] [--start T] [--frame-rate]\n"
     "  --window   run in an ordinary 800x600 window instead of full screen\n"
     "  --start T  begin at show time T seconds (0 to 156); the show before it is\n"
     "             run through without drawing, so the moment looks as it does\n"
     "             when the show is watched from the start\n"
+    "  --frame-rate  print the frames drawn per second when the show ends\n"
     "  Escape or closing the window ends the show.\n";
 
 bool parseShowOptions(int argc, const char* const* argv, ShowOptions* o, std::string* error) {
@@ -20,6 +21,8 @@ bool parseShowOptions(int argc, const char* const* argv, ShowOptions* o, std::st
     const std::string a = argv[i];
     if (a == "--window") {
       o->window = true;
+    } else if (a == "--frame-rate") {
+      o->frameRate = true;
     } else if (a == "--help" || a == "-h") {
       o->help = true;
     } else if (a == "--start") {

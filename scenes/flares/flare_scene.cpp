@@ -86,6 +86,9 @@ void FlareScene::drawSquares() const {
   glBegin(GL_QUADS);
   for (int32_t i = 0; i < count; ++i) {
     const Vec4& c = colors[i];
+    // A black square adds nothing (additive) and multiplies by one
+    // (darkening) in all four channels: most of the pool is black at a time.
+    if (c.x == 0.0f && c.y == 0.0f && c.z == 0.0f && c.w == 0.0f) continue;
     const Vec4& p = positions[i];
     glColor4f(c.x, c.y, c.z, c.w);
     for (int k = 0; k < 4; ++k) {
