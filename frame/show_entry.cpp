@@ -102,10 +102,15 @@ int runShow(FrameHost& host, const ShowOptions& options) {
     return 1;
   }
   ShowClock clock;
-  if (options.start > 0.0)
-    beginShowAt(host, clock, options.start);
-  else
+  if (options.start > 0.0) {
+    std::fprintf(stderr, "vantobel: running the show to %.1f s without drawing\n", options.start);
+    if (!beginShowAt(host, clock, options.start, liveSeekWatch(host))) {
+      endShow();  // the user ended it during the run-through
+      return 0;
+    }
+  } else {
     beginShow(clock, host.timerSeconds());
+  }
   const double loopStart = host.timerSeconds();
   if (options.frameRate) {
     std::printf("vantobel: counting frames from show time %.2f s\n", options.start);
