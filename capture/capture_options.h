@@ -1,12 +1,15 @@
 // The capture tool's command line.
 //
-//   vantobel-capture -o FILE.mp4|FILE.mkv [--from S] [--to S] [--fps N] [--crf N] [--jobs N]
+//   vantobel-capture -o FILE.mp4|FILE.mkv|FILE.webm [--from S] [--to S] [--fps N] [--crf N]
+//                    [--jobs N]
 //   vantobel-capture --png DIR --at T1,T2,...  [--fps N] [--jobs N]
 //   vantobel-capture --png DIR [--from S] [--to S] [--fps N] [--jobs N]
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "platform/video_writer.h"
 
 struct CaptureOptions {
   std::string video;       // -o: the video file
@@ -16,7 +19,7 @@ struct CaptureOptions {
   double to = 156.0;
   bool spanGiven = false;  // --from or --to was on the line
   int fps = 60;
-  int crf = 18;
+  int crf = -1;  // -1: the video encoder's default (defaultCrf)
   int jobs = 1;  // worker processes; 1 = render in this process
   // A worker started by a parent: its number and the descriptor it writes to.
   int worker = -1;
@@ -25,6 +28,10 @@ struct CaptureOptions {
 
 constexpr int kMaxCaptureFps = 240;
 constexpr int kMaxCaptureJobs = 64;
+
+// The container a video file name asks for by its ending: .mp4, .mkv or
+// .webm; false for any other name.
+bool videoContainerFor(const std::string& path, VideoContainer* container);
 
 // Fills `options`; false with a one-line reason in *error.
 bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options,
