@@ -6,6 +6,8 @@
 // after the passes. Nothing here allocates.
 #include <GL/gl.h>
 
+#include <initializer_list>
+
 #include "content/frame_state.h"
 #include "frame/show_hooks.h"
 #include "frame/show_scenes.h"
@@ -47,10 +49,9 @@ void windowView() {
 }
 
 void shadowPass() {
-  const ShowScenes& s = showScenes;
   passBegin(FrameStage::Shadow);
   beginLightCamera(lightDirection);
-  renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay}, PassShadow);
+  renderScenes(showScenes, PassShadow);
   endLightCamera();
   passEnd(FrameStage::Shadow);
 }
@@ -66,20 +67,18 @@ void sceneCamera(double t, double dt) {
 // Eye distances into blue (cleared to 1), then the screen velocities into
 // red and green of the same float target.
 void velocityPasses() {
-  const ShowScenes& s = showScenes;
   passBegin(FrameStage::EyeDistance);
   glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
   bindTarget(velocityTarget);
   clearTargetColorDepth(velocityTarget);
   glColorMask(GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE);
-  renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay, s.floor}, PassDepth);
+  renderScenes(showScenes, PassDepth);
   passEnd(FrameStage::EyeDistance);
   if (displayConfig.postProcess) {
     passBegin(FrameStage::Velocity);
     clearTargetDepth(velocityTarget);
     glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_TRUE);
-    // The floor does not move.
-    renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay}, PassVelocity);
+    renderScenes(showScenes, PassVelocity);
     passEnd(FrameStage::Velocity);
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -91,7 +90,6 @@ void velocityPasses() {
 // just as often with one (it tests depth per block inside the shader), and
 // the picture is the same without it, so it would only add its own cost.
 void mainPasses() {
-  const ShowScenes& s = showScenes;
   passBegin(FrameStage::Color);
   glClearColor(fogColor[0], fogColor[1], fogColor[2], fogColor[3]);
   bindTarget(mainTarget);
@@ -102,7 +100,7 @@ void mainPasses() {
   // The occlusion term reads the eye distances from its blue channel.
   glBindTexture(GL_TEXTURE_2D, velocityTarget->colorTexture);
   setSpotLight(showSpotLight(lightPosition, lightDirection));
-  renderScenes({s.logo, s.boxDrop, s.torus, s.titleLogo, s.floor}, PassColor);
+  renderScenes(showScenes, PassColor);
   passEnd(FrameStage::Color);
 
   passBegin(FrameStage::Overlay);
@@ -111,7 +109,7 @@ void mainPasses() {
     glDisable(GL_TEXTURE_2D);
   }
   glDepthMask(GL_FALSE);
-  renderScenes({s.textOverlay, s.flares1, s.flares2}, PassOverlay);
+  renderScenes(showScenes, PassOverlay);
   glDepthMask(GL_TRUE);
   passEnd(FrameStage::Overlay);
 }
