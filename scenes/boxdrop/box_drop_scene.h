@@ -125,6 +125,8 @@ class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver 
  private:
   void registerEvents();
   void simulateStep(float h);
+  // A torus' spin speed at show time t, radians per second.
+  float spinSpeedAt(int torus, double t) const;
   void addLetters(int first, int end);
   void drawTriangles(bool lit) const;
 };
