@@ -1,6 +1,7 @@
 // vantobel-capture as a user runs it, on the test run's X display: the 3 s
-// MKV check, seeking, identical files across runs and worker counts, the
-// same boxes at any frame rate, and the refusals.
+// MKV check, seeking, identical files across runs and worker counts and
+// whatever was drawn before, the same boxes at any frame rate, and the
+// refusals.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -169,6 +170,20 @@ TEST_F(CaptureProcess, BoxesKeepTheShowsTimeAtAnyFrameRate) {
     for (const char* fps : {"30", "15"})
       EXPECT_GE(psnr(dir_ + "/60" + still, dir_ + "/" + fps + still), 25.0)
           << fps << " fps, " << still;
+}
+
+// A still is the same picture whatever the process drew before it. With
+// llvmpipe's rasteriser threads, drawing 52.6 s (both flare sets over the
+// gathering boxes) once changed the still at 54.267 s in its last bits, so
+// worker counts that split the span differently wrote different files.
+TEST_F(CaptureProcess, StillDoesNotDependOnTheFramesDrawnBeforeIt) {
+  const std::string alone = dir_ + "/alone", after = dir_ + "/after";
+  const std::string capture = "env -u LP_NUM_THREADS " + kCapture;
+  ASSERT_EQ(run(capture + " --png " + alone + " --at 54.267").exitCode, 0);
+  ASSERT_EQ(run(capture + " --png " + after + " --at 52.6,54.267").exitCode, 0);
+  const std::string still = readFile(alone + "/t054.267.png");
+  ASSERT_FALSE(still.empty());
+  EXPECT_TRUE(readFile(after + "/t054.267.png") == still);
 }
 
 // Each refusal: exit 1, a clear message, the existing thing untouched and
