@@ -12,6 +12,7 @@
 #include "render/gl_entry_points.h"
 #include "render/pass_programs.h"
 #include "render/spot_light.h"
+#include "scenes/music_cues.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ BoxDropScene::BoxDropScene()
     : torusOffset(new Vec4[kBoxes]),
       torusIndex(new int32_t[kBoxes]()),
       flareIndex(new int32_t[kBoxes]()),
-      followerA(0, 0.01f, 0.8f, 0.25f, -0.05f, 0.85f),
-      followerB(1, 0.01f, 0.3f, 0.04f, -0.04f, 0.92f),
-      followerC(3, 0.01f, 0.25f, 0.1f, -0.1f, 0.75f),
-      followerD(5, 0.01f, 0.35f, 0.08f, -0.1f, 0.25f),
+      followerA(cues::levelFollower(cues::kWalrusFollower)),
+      followerB(cues::levelFollower(cues::kTheFollower)),
+      followerC(cues::levelFollower(cues::kCrimsonFollower)),
+      followerD(cues::levelFollower(cues::kHarpoonersFollower)),
       bindingA(&followerA),
       bindingB(&followerB),
       bindingC(&followerC),

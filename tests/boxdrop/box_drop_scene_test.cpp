@@ -15,6 +15,7 @@
 #include "scenes/floor/floor_scene.h"
 #include "scenes/logo/letter_group.h"
 #include "scenes/logo/logo_scene.h"
+#include "scenes/music_cues.h"
 #include "tests/render/gl_context.h"
 
 namespace {
@@ -107,15 +108,17 @@ TEST_F(BoxDropSceneTest, EventsComeAtTheShowsTimes) {
   // In the order they are added; the timeline keeps them sorted by start,
   // equal starts in that order.
   std::vector<Expected> expected = {
-      {T0 + 25, 0, 0, false, 0},          // the second word
-      {T0 + 45.5, 0, 0, false, 0},        // the drop
-      {46, 46.8, 0.01, true, 3},          // drum splashes
-      {52, 53, 0.01, true, 3},            //
-      {R - T0 - 1.5, 72, 0.01, true, 6},  // rotating pairs
-      {73.25, 90, 0.01, true, 6},         //
-      {T0 + 46, 0, 0, false, 0},          // the scatter
-      {T0 + 46, 78, 0, true, 0},          // the spin
+      {T0 + 25, 0, 0, false, 0},    // the second word
+      {T0 + 45.5, 0, 0, false, 0},  // the drop
   };
+  // The splashes listen where the music cues say (song_triggers checks the
+  // song against the same cues).
+  for (const cues::Cue& c : cues::kCentreSplashes)
+    expected.push_back({c.from, c.to, 0.01, true, 3});
+  for (const cues::Cue& c : cues::kCirclingSplashes)
+    expected.push_back({c.from, c.to, 0.01, true, 6});
+  expected.push_back({T0 + 46, 0, 0, false, 0});  // the scatter
+  expected.push_back({T0 + 46, 78, 0, true, 0});  // the spin
   float gather = 51.42f;
   for (int k = 0; k < 10; ++k, gather += 0.55f) expected.push_back({gather, 600, 0, true, 0});
   expected.push_back({R + T0, 0, 0, false, 0});  // back to the tori
