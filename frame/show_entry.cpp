@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/timer.h"
 #include "render/gl_entry_points.h"
+#include "render/show_textures.h"
 
 namespace {
 
@@ -68,6 +69,9 @@ void printFrameRate(uint32_t frames, double seconds) {
 }  // namespace
 
 int startShow(ShowMode mode) {
+  // The textures need nothing but the palette: they are made while the
+  // window, the sound and the fonts come up.
+  startTextureGeneration();
   setMessageBoxesShown(mode == ShowMode::Live);
   if (startGraphics(mode) != 0) return 1;
   startShowSound(mode == ShowMode::Offline);
