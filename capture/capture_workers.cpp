@@ -151,6 +151,7 @@ class WorkerPool {
 };
 
 bool WorkerPool::start(int argc, char** argv, const CaptureOptions& o, std::string* error) {
+  const std::string jobs = std::to_string(o.jobs);
   for (int w = 0; w < o.jobs; ++w) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -161,7 +162,10 @@ bool WorkerPool::start(int argc, char** argv, const CaptureOptions& o, std::stri
     const std::string number = std::to_string(w);
     const std::string fd = std::to_string(fds[1]);
     std::vector<char*> args(argv, argv + argc);
-    const char* extra[] = {"--worker", number.c_str(), "--worker-fd", fd.c_str()};
+    // The count is passed on even when it was the default, so that every
+    // worker deals the frames out the same way.
+    const char* extra[] = {"--worker", number.c_str(), "--worker-fd",
+                           fd.c_str(), "--jobs",       jobs.c_str()};
     for (const char* e : extra) args.push_back(const_cast<char*>(e));
     args.push_back(nullptr);
     const pid_t pid = fork();
