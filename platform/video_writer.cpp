@@ -40,21 +40,16 @@ struct ContainerFormat {
   int64_t audioBitRate;         // 0: lossless
   bool padLastAudioFrame;       // the encoder takes whole frames only
   const char* muxerOptions;     // for av_dict_parse_string
-  // Matroska's bit-exact mode leaves out random ids and version strings.
-  // MP4's leaves out the encoder tag and nothing else (its output depends on
-  // its input alone either way), so it is not asked for there.
-  bool bitExactMuxer;
 };
 
 const ContainerFormat kFormats[] = {
     // MP4: the index ahead of the media, so that it plays while it downloads.
     {"mp4", "libx264", "H.264", 18, 51, "aac", "AAC", AV_SAMPLE_FMT_FLTP, 0, kLossyAudioBitRate,
-     true, "movflags=+faststart", false},
-    {"matroska", "libx264", "H.264", 18, 51, "flac", "FLAC", AV_SAMPLE_FMT_S16, 0, 0, false, "",
-     true},
+     true, "movflags=+faststart"},
+    {"matroska", "libx264", "H.264", 18, 51, "flac", "FLAC", AV_SAMPLE_FMT_S16, 0, 0, false, ""},
     // WebM: the cues ahead of the clusters, so that a browser seeks at once.
     {"webm", "libvpx-vp9", "VP9", 24, 63, "libopus", "Opus", AV_SAMPLE_FMT_S16, 48000,
-     kLossyAudioBitRate, false, "cues_to_front=1", true},
+     kLossyAudioBitRate, false, "cues_to_front=1"},
 };
 
 const ContainerFormat& formatOf(VideoContainer container) {
@@ -237,15 +232,16 @@ AVStream* addStream(AVFormatContext* format, const AVCodecContext* codec) {
   return stream;
 }
 
-// The file's tags. Initialising a muxer replaces the encoder tag (or drops
-// it, in the bit-exact mode), so it is set after that, before the header is
-// written. It names the version of the libraries built against, which the
-// build fixes.
+// The file's tags. The encoder tag names the version of the libraries built
+// against, which the build fixes. Initialising a muxer in its bit-exact mode
+// drops that tag, so it is set afterwards, before the header is written; the
+// MP4 muxer takes it from "encoding_tool" (and Matroska ignores that key).
 void tagFile(AVFormatContext* format, const VideoSettings& v) {
   if (!v.title.empty()) av_dict_set(&format->metadata, "title", v.title.c_str(), 0);
   const std::string encoder =
       (v.software.empty() ? std::string() : v.software + " ") + "(" LIBAVFORMAT_IDENT ")";
   av_dict_set(&format->metadata, "encoder", encoder.c_str(), 0);
+  av_dict_set(&format->metadata, "encoding_tool", encoder.c_str(), 0);
 }
 
 }  // namespace
@@ -259,7 +255,7 @@ bool VideoWriter::open(const char* path, const VideoSettings& settings) {
   int r = avformat_alloc_output_context2(&s.format, nullptr, s.kind->muxer, path);
   if (r < 0) return fail(std::string("no ") + s.kind->muxer + " muxer", r);
   // No version strings, dates or random ids: the same input, the same file.
-  if (s.kind->bitExactMuxer) s.format->flags |= AVFMT_FLAG_BITEXACT;
+  s.format->flags |= AVFMT_FLAG_BITEXACT;
   const bool globalHeader = (s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
 
   s.video = openVideoEncoder(settings, globalHeader, &error_);
