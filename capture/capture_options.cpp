@@ -135,6 +135,14 @@ bool videoContainerFor(const std::string& path, VideoContainer* container) {
   return false;
 }
 
+int defaultJobs(unsigned cores, size_t frames, uint32_t chunk) {
+  const size_t runs = chunk > 0 ? (frames + chunk - 1) / chunk : frames;
+  size_t jobs = cores > 0 ? cores : 1;
+  if (runs < jobs) jobs = runs > 0 ? runs : 1;
+  if (jobs > static_cast<size_t>(kMaxCaptureJobs)) jobs = kMaxCaptureJobs;
+  return static_cast<int>(jobs);
+}
+
 bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

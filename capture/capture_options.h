@@ -6,6 +6,8 @@
 //   vantobel-capture --png DIR [--from S] [--to S] [--fps N] [--jobs N]
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ struct CaptureOptions {
   bool spanGiven = false;  // --from or --to was on the line
   int fps = 60;
   int crf = -1;  // -1: the video encoder's default (defaultCrf)
-  int jobs = 1;  // worker processes; 1 = render in this process
+  int jobs = 0;  // worker processes; 1 = render in this process, 0 = not given (see defaultJobs)
   // A worker started by a parent: its number and the descriptor it writes to.
   int worker = -1;
   int workerFd = -1;
@@ -38,3 +40,9 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
                          std::string* error);
 
 extern const char kCaptureUsage[];
+
+// The worker count when --jobs is not given: one per core (measured best:
+// llvmpipe spreads one frame over its threads less well than the workers
+// spread the frames), but no more than there are runs of `chunk` frames
+// among `frames`, so that a short capture keeps its cores in few workers.
+int defaultJobs(unsigned cores, size_t frames, uint32_t chunk);

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/ptr_list.h"
 #include "content/source_switcher.h"
 #include "content/spline_track.h"
 #include "content/value_source.h"
-#include "base/ptr_list.h"
 
 class Constant : public ValueSource {
  public:
@@ -81,6 +81,8 @@ class Pulse : public ValueSource {
   Pulse();
   void trigger(double t) override;
   float value(double t, double dt) override;
+
+  static constexpr double kRetrigger = 0.75;  // seconds after a start in which triggers are ignored
 
   std::unique_ptr<SplineTrack> envelope;  // on [0, 1]
   double lastTrigger = 0;                 // so a pulse plays once from show time 0

@@ -1,6 +1,6 @@
 // The box-drop scene around its simulation: the start-up leaves the boxes
 // held on their way to the tree with the letters on it, the events are
-// registered at the show's times, the frame step is limited, and the drop,
+// registered at the show's times, long frames run as several steps, and the drop,
 // the scatter and the floor splashes do what the show needs.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "scenes/floor/floor_scene.h"
 #include "scenes/logo/letter_group.h"
 #include "scenes/logo/logo_scene.h"
+#include "scenes/music_cues.h"
 #include "tests/render/gl_context.h"
 
 namespace {
@@ -107,15 +108,17 @@ TEST_F(BoxDropSceneTest, EventsComeAtTheShowsTimes) {
   // In the order they are added; the timeline keeps them sorted by start,
   // equal starts in that order.
   std::vector<Expected> expected = {
-      {T0 + 25, 0, 0, false, 0},          // the second word
-      {T0 + 45.5, 0, 0, false, 0},        // the drop
-      {46, 46.8, 0.01, true, 3},          // drum splashes
-      {52, 53, 0.01, true, 3},            //
-      {R - T0 - 1.5, 72, 0.01, true, 6},  // rotating pairs
-      {73.25, 90, 0.01, true, 6},         //
-      {T0 + 46, 0, 0, false, 0},          // the scatter
-      {T0 + 46, 78, 0, true, 0},          // the spin
+      {T0 + 25, 0, 0, false, 0},    // the second word
+      {T0 + 45.5, 0, 0, false, 0},  // the drop
   };
+  // The splashes listen where the music cues say (song_triggers checks the
+  // song against the same cues).
+  for (const cues::Cue& c : cues::kCentreSplashes)
+    expected.push_back({c.from, c.to, 0.01, true, 3});
+  for (const cues::Cue& c : cues::kCirclingSplashes)
+    expected.push_back({c.from, c.to, 0.01, true, 6});
+  expected.push_back({T0 + 46, 0, 0, false, 0});  // the scatter
+  expected.push_back({T0 + 46, 78, 0, true, 0});  // the spin
   float gather = 51.42f;
   for (int k = 0; k < 10; ++k, gather += 0.55f) expected.push_back({gather, 600, 0, true, 0});
   expected.push_back({R + T0, 0, 0, false, 0});  // back to the tori
@@ -156,7 +159,9 @@ TEST_F(BoxDropSceneTest, EventsComeAtTheShowsTimes) {
   EXPECT_EQ(at8, 13);
 }
 
-TEST_F(BoxDropSceneTest, FrameStepIsLimitedAndNothingMovesWhileInactive) {
+// A long frame runs as equal steps within the limit, of about the 60 fps
+// length the boxes were tuned at; a frame without time still moves them.
+TEST_F(BoxDropSceneTest, LongFramesRunAsSeveralStepsAndNothingMovesWhileInactive) {
   const Vec4 before = scene->boxCentre(7);
   scene->update(1.0, 0.5);  // inactive
   EXPECT_EQ(scene->boxCentre(7).x, before.x);
@@ -165,13 +170,20 @@ TEST_F(BoxDropSceneTest, FrameStepIsLimitedAndNothingMovesWhileInactive) {
   scene->active = 1;
   struct Case {
     double dt;
+    int steps;
     float step;
-  } cases[] = {{0.5, 0.03f}, {0.0, 0.01f}, {0.0005, 0.01f}, {0.02, 0.02f}};
+  } cases[] = {{0.5, 30, 0.5f / 30},     {0.0, 1, 0.01f},    {0.0005, 1, 0.01f},
+               {0.02, 1, 0.02f},         {0.025, 1, 0.025f}, {0.1, 6, 0.1f / 6},
+               {1.0 / 15, 4, 1.0f / 60}, {0.04, 2, 0.02f},   {0.031, 2, 0.0155f}};
   double previous = scene->currentStep;
   for (const Case& c : cases) {
+    EXPECT_EQ(BoxDropScene::stepsFor(c.dt < BoxDropScene::kMinStep ? 0 : c.dt), c.steps) << c.dt;
     scene->update(1.0, c.dt);
-    EXPECT_EQ(scene->currentStep, static_cast<double>(c.step)) << c.dt;
-    EXPECT_EQ(scene->previousStep, previous) << c.dt;
+    EXPECT_FLOAT_EQ(static_cast<float>(scene->currentStep), c.step) << c.dt;
+    EXPECT_LE(scene->currentStep, BoxDropScene::kMaxStep) << c.dt;
+    // The velocity pass reads the step before the last: within a frame it
+    // is the frame's own step length.
+    EXPECT_EQ(scene->previousStep, c.steps > 1 ? scene->currentStep : previous) << c.dt;
     previous = scene->currentStep;
   }
   scene->active = 0;

@@ -21,7 +21,7 @@ TEST(CaptureOptions, DefaultsToTheWholeShowAtSixtyFps) {
   EXPECT_EQ(o.from, 0.0);
   EXPECT_EQ(o.to, 156.0);
   EXPECT_EQ(o.fps, 60);
-  EXPECT_EQ(o.jobs, 1);
+  EXPECT_EQ(o.jobs, 0);  // not given: defaultJobs decides
   EXPECT_EQ(o.crf, -1) << "the encoder's own default";
 }
 
@@ -40,6 +40,25 @@ TEST(CaptureOptions, TheFileNameChoosesTheContainer) {
   CaptureOptions o;
   std::string error;
   EXPECT_TRUE(parse({"-o", "x.webm", "--crf", "63"}, &o, &error)) << error;
+}
+
+TEST(CaptureOptions, DefaultJobsFollowTheCoresAndTheRuns) {
+  struct Case {
+    unsigned cores;
+    size_t frames;
+    int jobs;
+  };
+  const Case cases[] = {
+      {16, 9360, 16},  // the whole show: one worker per core
+      {15, 9360, 15},
+      {2, 9360, 2},
+      {16, 1, 1},    // one still: one process with every core
+      {16, 61, 3},   // three runs of 30 frames
+      {0, 9360, 1},  // the core count unknown
+      {200, 9360, kMaxCaptureJobs},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(defaultJobs(c.cores, c.frames, 30), c.jobs) << c.cores << " cores, " << c.frames;
 }
 
 TEST(CaptureOptions, ReadsStillTimesAndSpans) {

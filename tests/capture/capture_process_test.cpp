@@ -1,6 +1,7 @@
 // vantobel-capture as a user runs it, on the test run's X display: the 3 s
-// MKV check, seeking, identical files across runs and worker counts in
-// every format, the web formats' layout and tags, and the refusals.
+// MKV check, seeking, identical files across runs and worker counts (in
+// every format) and whatever was drawn before, the web formats' layout and
+// tags, the same boxes at any frame rate, and the refusals.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,6 +64,16 @@ std::vector<std::string> listing(const std::string& dir) {
   for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
     names.push_back(text.substr(start, nl - start));
   return names;
+}
+
+// PSNR in dB of one still against another, from ffmpeg's psnr filter; 0
+// when ffmpeg cannot compare them.
+double psnr(const std::string& a, const std::string& b) {
+  const std::string text =
+      output("ffmpeg -v info -nostats -i " + a + " -i " + b + " -lavfi psnr -f null - 2>&1");
+  const size_t at = text.find("average:");
+  if (at == std::string::npos) return 0;
+  return std::strtod(text.c_str() + at + 8, nullptr);  // "inf" for equal pictures
 }
 
 // Stills and worker comparisons run at a low rate: the frames and their
@@ -195,6 +206,34 @@ TEST_F(CaptureProcess, SeekingGivesTheSamePicture) {
   EXPECT_TRUE(readFile(seek + "/t001.000.png") == readFile(all + "/t001.000.png"));
   for (const std::string& name : listing(all))
     EXPECT_TRUE(readFile(jobs + "/" + name) == readFile(all + "/" + name)) << name;
+}
+
+// The boxes keep the music's time however slowly the frames come: at 30 and
+// 15 fps the stills at 52 s (the boxes leaving the floor for the tori) and
+// 58 s (spinning on them) show them where 60 fps does.
+TEST_F(CaptureProcess, BoxesKeepTheShowsTimeAtAnyFrameRate) {
+  for (const char* fps : {"60", "30", "15"}) {
+    const Result r = run(capture("--png " + dir_ + "/" + fps + " --at 52,58 --fps " + fps));
+    ASSERT_EQ(r.exitCode, 0) << fps << " fps: " << r.stderrText;
+  }
+  for (const char* still : {"/t052.000.png", "/t058.000.png"})
+    for (const char* fps : {"30", "15"})
+      EXPECT_GE(psnr(dir_ + "/60" + still, dir_ + "/" + fps + still), 25.0)
+          << fps << " fps, " << still;
+}
+
+// A still is the same picture whatever the process drew before it. With
+// llvmpipe's rasteriser threads, drawing 52.6 s (both flare sets over the
+// gathering boxes) once changed the still at 54.267 s in its last bits, so
+// worker counts that split the span differently wrote different files.
+TEST_F(CaptureProcess, StillDoesNotDependOnTheFramesDrawnBeforeIt) {
+  const std::string alone = dir_ + "/alone", after = dir_ + "/after";
+  const std::string capture = "env -u LP_NUM_THREADS " + kCapture;
+  ASSERT_EQ(run(capture + " --png " + alone + " --at 54.267").exitCode, 0);
+  ASSERT_EQ(run(capture + " --png " + after + " --at 52.6,54.267").exitCode, 0);
+  const std::string still = readFile(alone + "/t054.267.png");
+  ASSERT_FALSE(still.empty());
+  EXPECT_TRUE(readFile(after + "/t054.267.png") == still);
 }
 
 // Each refusal: exit 1, a clear message, the existing thing untouched and
