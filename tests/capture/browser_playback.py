@@ -119,7 +119,7 @@ def find_chromium():
 
 def capture(program, path):
     return subprocess.Popen(
-        [program, "-o", path, "--from", SPAN[0], "--to", SPAN[1], "--fps", FPS],
+        [program, "-o", path, "--from", SPAN[0], "--to", SPAN[1], "--fps", FPS, "--jobs", "1"],
         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
 
 
