@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/timer.h"
 #include "render/gl_entry_points.h"
+#include "render/show_textures.h"
 
 namespace {
 
@@ -68,6 +69,9 @@ void printFrameRate(uint32_t frames, double seconds) {
 }  // namespace
 
 int startShow(ShowMode mode) {
+  // The textures need nothing but the palette: they are made while the
+  // window, the sound and the fonts come up.
+  startTextureGeneration();
   setMessageBoxesShown(mode == ShowMode::Live);
   if (startGraphics(mode) != 0) return 1;
   startShowSound(mode == ShowMode::Offline);
@@ -102,10 +106,15 @@ int runShow(FrameHost& host, const ShowOptions& options) {
     return 1;
   }
   ShowClock clock;
-  if (options.start > 0.0)
-    beginShowAt(host, clock, options.start);
-  else
+  if (options.start > 0.0) {
+    std::fprintf(stderr, "vantobel: running the show to %.1f s without drawing\n", options.start);
+    if (!beginShowAt(host, clock, options.start, liveSeekWatch(host))) {
+      endShow();  // the user ended it during the run-through
+      return 0;
+    }
+  } else {
     beginShow(clock, host.timerSeconds());
+  }
   const double loopStart = host.timerSeconds();
   if (options.frameRate) {
     std::printf("vantobel: counting frames from show time %.2f s\n", options.start);

@@ -12,9 +12,10 @@ const char kShowUsage[] =
     "  --window   run in an ordinary 800x600 window instead of full screen\n"
     "  --start T  begin at show time T seconds (0 to 156); the show before it is\n"
     "             run through without drawing, so the moment looks as it does\n"
-    "             when the show is watched from the start\n"
+    "             when the show is watched from the start; a bar shows how far\n"
+    "             the run-through has come\n"
     "  --frame-rate  print the frames drawn per second when the show ends\n"
-    "  Escape or closing the window ends the show.\n";
+    "  Escape or closing the window ends the show, also during a run-through.\n";
 
 bool parseShowOptions(int argc, const char* const* argv, ShowOptions* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
