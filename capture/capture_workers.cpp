@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/capture_output.h"
@@ -150,7 +151,16 @@ class WorkerPool {
   std::vector<std::unique_ptr<Message>> spare_;
 };
 
+std::string workerThreads(int jobs) {
+  // llvmpipe's rasteriser threads default to one per core; several workers
+  // each taking every core only fight over them.
+  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned share = cores > static_cast<unsigned>(jobs) ? cores / jobs : 1;
+  return std::to_string(share);
+}
+
 bool WorkerPool::start(int argc, char** argv, const CaptureOptions& o, std::string* error) {
+  const std::string threads = workerThreads(o.jobs);
   const std::string jobs = std::to_string(o.jobs);
   for (int w = 0; w < o.jobs; ++w) {
     int fds[2];
@@ -171,6 +181,7 @@ bool WorkerPool::start(int argc, char** argv, const CaptureOptions& o, std::stri
     const pid_t pid = fork();
     if (pid == 0) {
       fcntl(fds[1], F_SETFD, 0);  // the one descriptor the worker keeps
+      setenv("LP_NUM_THREADS", threads.c_str(), 0);
       execv("/proc/self/exe", args.data());
       _exit(127);
     }
