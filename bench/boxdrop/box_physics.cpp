@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/boxdrop/show_boxes.h"
+#include "tests/scenes/boxdrop/show_boxes.h"
 
 namespace {
 
