@@ -4,6 +4,7 @@
 // the song is closed (the thread renders from the player until it ends).
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "content/frame_state.h"
 #include "data/embedded.h"
@@ -26,8 +27,22 @@ SongPlayer& levelSource() {
   return seekPlayer ? *seekPlayer : songPlayer;
 }
 
+// When the output started, for the pacing report below.
+uint32_t outputStartMilliseconds = 0;
+
 uint32_t cycleCounterSeed(void*) {
   return static_cast<uint32_t>(platformCycleCounter());
+}
+
+// With VANTOBEL_SOUND_REPORT set, how far the streaming thread got against
+// the clock: a device whose play cursor runs at the wrong speed shows here.
+void reportSoundPacing() {
+  const char* report = std::getenv("VANTOBEL_SOUND_REPORT");
+  if (!report || !*report || !SoundOutput::running()) return;
+  const double clock = (platformMilliseconds() - outputStartMilliseconds) * 0.001;
+  const double streamed =
+      static_cast<double>(SoundOutput::framesStreamed()) / SoundOutput::kSampleRate;
+  std::fprintf(stderr, "vantobel: sound streamed %.3f s in %.3f s of clock\n", streamed, clock);
 }
 
 }  // namespace
@@ -41,6 +56,7 @@ void startShowSound(bool offline) {
     std::fprintf(stderr, "vantobel: no sound device (%s); the show runs silent\n",
                  SoundOutput::startError());
   }
+  outputStartMilliseconds = platformMilliseconds();
 }
 
 void renderShowSound(int16_t* pcm, int frames) {
@@ -87,6 +103,7 @@ void sampleShowLevels() {
 }
 
 void stopShowSound() {
+  reportSoundPacing();
   SoundOutput::stop();
   songPlayer.close();
 }
