@@ -25,7 +25,7 @@
 #include "render/show_textures.h"
 #include "show/show_script.h"
 #include "tests/render/frame_stub.h"
-#include "tests/torus/torus_harness.h"
+#include "tests/scenes/torus/torus_harness.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     }
   };
   h.runTo(kStart, followCamera);
-  showScenes.torus = &h.torus;
-  showScenes.flares1 = &h.flares;
+  showScenes[SceneId::Torus] = &h.torus;
+  showScenes[SceneId::Flares1] = &h.flares;
   displayConfig.postProcess = 1;
 
   printRenderer();
