@@ -26,8 +26,10 @@ SongPlayer songPlayer;
 SeekSound* seekSound = nullptr;
 const float* seekLevels = nullptr;
 
-// When the output started, for the pacing report below.
-uint32_t outputStartMilliseconds = 0;
+// Clock and streamed frames when the song started, for the pacing report:
+// measured from there, the device's start-up latency stays out of it.
+uint32_t songStartMilliseconds = 0;
+uint64_t songStartFrames = 0;
 
 uint32_t cycleCounterSeed(void*) {
   return static_cast<uint32_t>(platformCycleCounter());
@@ -38,9 +40,9 @@ uint32_t cycleCounterSeed(void*) {
 void reportSoundPacing() {
   const char* report = std::getenv("VANTOBEL_SOUND_REPORT");
   if (!report || !*report || !SoundOutput::running()) return;
-  const double clock = (platformMilliseconds() - outputStartMilliseconds) * 0.001;
-  const double streamed =
-      static_cast<double>(SoundOutput::framesStreamed()) / SoundOutput::kSampleRate;
+  const double clock = (platformMilliseconds() - songStartMilliseconds) * 0.001;
+  const double streamed = static_cast<double>(SoundOutput::framesStreamed() - songStartFrames) /
+                          SoundOutput::kSampleRate;
   std::fprintf(stderr, "vantobel: sound streamed %.3f s in %.3f s of clock\n", streamed, clock);
 }
 
@@ -55,7 +57,6 @@ void startShowSound(bool offline) {
     std::fprintf(stderr, "vantobel: no sound device (%s); the show runs silent\n",
                  SoundOutput::startError());
   }
-  outputStartMilliseconds = platformMilliseconds();
 }
 
 void renderShowSound(int16_t* pcm, int frames) {
@@ -78,6 +79,8 @@ void playShowSoundAt(double seconds) {
   SoundOutput::lock();
   songPlayer.play(static_cast<uint32_t>(std::llround(seconds * songPlayer.timeBase)));
   SoundOutput::unlock();
+  songStartMilliseconds = platformMilliseconds();
+  songStartFrames = SoundOutput::framesStreamed();
 }
 
 void beginShowSoundSeek(uint32_t frames, int fps) {

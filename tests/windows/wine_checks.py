@@ -301,9 +301,13 @@ def check_sound_pulse(setting):
     folder = tempfile.mkdtemp(dir=setting.work, prefix="pulse-")
     daemon, server = pulse_server(folder)
     try:
-        code, output = under_wine(setting, "800x600", [exe, "--window"] + late_show(exe, 8)[1:],
+        code, output = under_wine(setting, "800x600", [exe, "--window"] + late_show(exe, 10)[1:],
                                   300, "the show with a PulseAudio null sink",
+                                  # llvmpipe renders on every core it finds; on a busy
+                                  # machine its threads starve Wine's sound mixer, whose
+                                  # play cursor then lags (a graphics card takes no CPU).
                                   {"PULSE_SERVER": server, "VANTOBEL_SOUND_REPORT": "1",
+                                   "LP_NUM_THREADS": "1",
                                    "PULSE_RUNTIME_PATH": folder, "XDG_RUNTIME_DIR": folder})
     finally:
         daemon.terminate()
