@@ -249,15 +249,47 @@ def check_fullscreen_granted(setting):
         fail(f"the show ended with {code}")
 
 
+def answer_box_with_return(setting, size, command, timeout, what, title):
+    """Runs the command under Wine, waits for its message box titled `title`
+    and presses Return on it (the box's default button) through the X
+    server's test extension, as a person at the keyboard would."""
+    x = Xvfb(size)
+    env = wine_env(setting, x.name(), {"VANTOBEL_NO_MESSAGE_BOXES": ""})
+    start = time.time()
+    try:
+        process = subprocess.Popen(["wine"] + command, env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT)
+        found = False
+        while not found and process.poll() is None and time.time() - start < timeout:
+            found = subprocess.run(["xdotool", "search", "--name", title], env=env,
+                                   capture_output=True, timeout=30).stdout.strip() != b""
+            time.sleep(0.5)
+        if found:
+            time.sleep(1)  # the box takes the focus once it is drawn
+            subprocess.run(["xdotool", "key", "Return"], env=env, timeout=30, check=False)
+        try:
+            output, _ = process.communicate(timeout=max(10, timeout - (time.time() - start)))
+        except subprocess.TimeoutExpired:
+            process.kill()
+            output, _ = process.communicate()
+            fail(f"{what} did not end; output:\n{output.decode(errors='replace')}")
+        print(f"{what}: box {'answered' if found else 'never seen'}; exit {process.returncode} "
+              f"after {time.time() - start:.1f} s", flush=True)
+        return process.returncode, output.decode(errors="replace")
+    finally:
+        kill_wineserver(setting)
+        x.stop()
+
+
 def check_fullscreen_refused(setting):
     exe = setting.exe(64, "vantobel")
     setting.require(exe)
-    code, output = under_wine(setting, "1024x768", late_show(exe, 2), 300,
-                              "full screen on a 1024x768 screen, answered yes",
-                              {"VANTOBEL_ASSUME_ANSWER": "yes"})
+    code, output = answer_box_with_return(setting, "1024x768", late_show(exe, 2), 300,
+                                          "full screen on a 1024x768 screen, Return on the box",
+                                          "Tessik GL")
     print(output, end="")
     if QUESTION not in output or "answered yes" not in output:
-        fail("the refused mode did not ask whether to run windowed")
+        fail("the refused mode did not ask whether to run windowed, or Yes was not taken")
     if code != 0:
         fail(f"the show in its window ended with {code}")
     code, output = under_wine(setting, "1024x768", late_show(exe, 2), 300,
