@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "capture/capture_options.h"
 #include "capture/capture_output.h"
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
     return fail("the span from " + std::to_string(options.from) + " to " +
                 std::to_string(options.to) + " s holds no frame at " + std::to_string(options.fps) +
                 " fps");
+  if (options.jobs == 0)
+    options.jobs = defaultJobs(std::thread::hardware_concurrency(), plan.frames.size(),
+                               workerChunk(options.fps));
   removeSideFilesOnSignal();
   if (options.worker >= 0) return runCaptureWorker(options, plan);
   noteRoundedTimes(options);

@@ -15,6 +15,7 @@
 #include "capture/capture_options.h"
 #include "capture/capture_plan.h"
 #include "capture/lockstep_capture.h"
+#include "platform/png_file.h"
 #include "platform/video_writer.h"
 
 namespace {
@@ -23,10 +24,8 @@ std::string systemError(const std::string& what) {
   return what + ": " + std::strerror(errno);
 }
 
-bool endsWith(const std::string& s, const char* suffix) {
-  const size_t n = std::strlen(suffix);
-  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
+// The files' title tag: the show's name, as its window is titled.
+constexpr char kVideoTitle[] = "Vantobel";
 
 // Side files being written, for the signal handler: a capture that is
 // interrupted leaves nothing behind.
@@ -134,12 +133,14 @@ class VideoSink : public FrameSink {
   bool open(const CaptureOptions& o, int width, int height, std::string* error) {
     if (!side_.create(o.video, error)) return false;
     VideoSettings settings;
-    settings.container = endsWith(o.video, ".mp4") ? VideoContainer::Mp4 : VideoContainer::Mkv;
+    videoContainerFor(o.video, &settings.container);
     settings.width = width;
     settings.height = height;
     settings.fps = o.fps;
     settings.crf = o.crf;
     settings.sampleRate = kCaptureSampleRate;
+    settings.title = kVideoTitle;
+    settings.software = "vantobel-capture";
     if (!writer_.open(side_.path().c_str(), settings)) {
       *error = o.video + ": " + writer_.error();
       return false;
@@ -175,8 +176,10 @@ class StillSink : public FrameSink {
     const std::string path = dir_ + "/" + stillName(f.frame, fps_);
     SideFile side;
     if (!side.create(path, &error_)) return false;
-    if (!writePng(side.path().c_str(), *f.image)) {
-      error_ = "cannot write " + path;
+    const PngWriteResult png =
+        writePngFile(side.path().c_str(), f.image->width, f.image->height, f.image->rgba.data());
+    if (!png.ok) {
+      error_ = "cannot write " + path + ": " + png.error;
       return false;
     }
     return side.commit(&error_);

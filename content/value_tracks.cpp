@@ -10,7 +10,6 @@ namespace {
 
 constexpr double kRoughPi = 3.14;
 constexpr double kInverseRoughPi = 0.3184713375796178;
-constexpr double kPulseRetrigger = 0.75;  // seconds
 constexpr uint16_t kPulseCapacity = 256;
 
 }  // namespace
@@ -52,7 +51,7 @@ Pulse::Pulse() : envelope(std::make_unique<SplineTrack>(kPulseCapacity, Wrap)) {
 }
 
 void Pulse::trigger(double t) {
-  if (t - lastTrigger > kPulseRetrigger) lastTrigger = t;
+  if (t - lastTrigger > kRetrigger) lastTrigger = t;
 }
 
 float Pulse::value(double t, double) {

@@ -83,6 +83,8 @@ class Pulse : public ValueSource {
   void trigger(double t) override;
   float value(double t, double dt) override;
 
+  static constexpr double kRetrigger = 0.75;  // seconds after a start in which triggers are ignored
+
   std::unique_ptr<SplineTrack> envelope;  // on [0, 1]
   double lastTrigger = 0;                 // so a pulse plays once from show time 0
   double timeScale = 10.0;                // envelope time 3.14 = 3.14 / timeScale s

@@ -19,6 +19,7 @@
 #include "platform/message_box.h"
 #include "platform/timer.h"
 #include "render/gl_entry_points.h"
+#include "render/show_textures.h"
 
 namespace {
 
@@ -62,9 +63,17 @@ int startGraphics(ShowMode mode, FrameState& frame) {
   return 0;
 }
 
+void printFrameRate(uint32_t frames, double seconds) {
+  const double fps = seconds > 0 ? frames / seconds : 0.0;
+  std::printf("vantobel: %u frames in %.2f s: %.2f fps\n", frames, seconds, fps);
+}
+
 }  // namespace
 
 int startShow(Show& show, ShowMode mode) {
+  // The textures need nothing but the palette: they are made while the
+  // window, the sound and the fonts come up.
+  startTextureGeneration();
   setMessageBoxesShown(mode == ShowMode::Live);
   if (startGraphics(mode, show.stage.frame) != 0) return 1;
   startShowSound(mode == ShowMode::Offline);
@@ -100,13 +109,24 @@ int runShow(FrameHost& host, const ShowOptions& options) {
     return 1;
   }
   ShowClock clock;
-  if (options.start > 0.0)
-    beginShowAt(*show, host, clock, options.start);
-  else
+  if (options.start > 0.0) {
+    std::fprintf(stderr, "vantobel: running the show to %.1f s without drawing\n", options.start);
+    if (!beginShowAt(*show, host, clock, options.start, liveSeekWatch(*show, host))) {
+      endShow();  // the user ended it during the run-through
+      return 0;
+    }
+  } else {
     beginShow(*show, clock, host.timerSeconds());
+  }
+  const double loopStart = host.timerSeconds();
+  if (options.frameRate) {
+    std::printf("vantobel: counting frames from show time %.2f s\n", options.start);
+    std::fflush(stdout);
+  }
   ShowRenderer renderer(*show);
   ShowEvents events(*show);
-  runFrameLoop(host, renderer, clock, &events);
+  const FrameLoopResult result = runFrameLoop(host, renderer, clock, &events);
+  if (options.frameRate) printFrameRate(result.framesDrawn, host.timerSeconds() - loopStart);
   endShow();
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "render/composition.h"
 #include "render/gl_entry_points.h"
 #include "render/lighting.h"
+#include "render/pass_probe.h"
 #include "render/pass_programs.h"
 #include "render/render_target.h"
 #include "render/spot_light.h"
@@ -47,36 +48,43 @@ void windowView(const DisplayConfig& c) {
 }
 
 void shadowPass(const ShowStage& stage) {
+  passBegin(FrameStage::Shadow);
   beginLightCamera(stage.frame.lightDirection);
   renderScenes(stage.scenes, PassShadow, stage.renderWatch);
   endLightCamera();
+  passEnd(FrameStage::Shadow);
 }
 
 // Eye distances into blue (cleared to 1), then the screen velocities into
 // red and green of the same float target.
 void velocityPasses(const ShowStage& stage) {
+  passBegin(FrameStage::EyeDistance);
   glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
   bindTarget(velocityTarget);
   clearTargetColorDepth(velocityTarget);
   glColorMask(GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE);
   renderScenes(stage.scenes, PassDepth, stage.renderWatch);
+  passEnd(FrameStage::EyeDistance);
   if (stage.frame.config.postProcess) {
+    passBegin(FrameStage::Velocity);
     clearTargetDepth(velocityTarget);
     glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_TRUE);
     renderScenes(stage.scenes, PassVelocity, stage.renderWatch);
+    passEnd(FrameStage::Velocity);
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   unbindTarget(velocityTarget);
 }
 
-// Depth first so the lit pass shades each pixel once; the background is the
-// fog colour, so distant geometry fades into it seamlessly.
+// The background is the fog colour, so distant geometry fades into it
+// seamlessly. No depth pre-pass: llvmpipe shades the lit pass's fragments
+// just as often with one (it tests depth per block inside the shader), and
+// the picture is the same without it, so it would only add its own cost.
 void mainPasses(const ShowStage& stage) {
+  passBegin(FrameStage::Color);
   glClearColor(fogColor[0], fogColor[1], fogColor[2], fogColor[3]);
   bindTarget(mainTarget);
   clearTargetColorDepth(mainTarget);
-  renderScenes(stage.scenes, PassDepth, stage.renderWatch);
-
   glDepthFunc(GL_LEQUAL);
   gl.ActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);
@@ -84,7 +92,9 @@ void mainPasses(const ShowStage& stage) {
   glBindTexture(GL_TEXTURE_2D, velocityTarget->colorTexture);
   setSpotLight(showSpotLight(stage.frame.lightPosition, stage.frame.lightDirection));
   renderScenes(stage.scenes, PassColor, stage.renderWatch);
+  passEnd(FrameStage::Color);
 
+  passBegin(FrameStage::Overlay);
   for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1, GL_TEXTURE2}) {
     gl.ActiveTexture(unit);
     glDisable(GL_TEXTURE_2D);
@@ -92,6 +102,7 @@ void mainPasses(const ShowStage& stage) {
   glDepthMask(GL_FALSE);
   renderScenes(stage.scenes, PassOverlay, stage.renderWatch);
   glDepthMask(GL_TRUE);
+  passEnd(FrameStage::Overlay);
 }
 
 void freeTarget(RenderTarget** target) {
@@ -169,6 +180,7 @@ void renderShowPasses(ShowStage& stage, double t, double dt) {
 }
 
 void composeShowFrame(const ShowStage& stage) {
+  passBegin(FrameStage::Compose);
   const DisplayConfig& c = stage.frame.config;
   resolveTarget(mainTarget);
   unbindTarget(mainTarget);
@@ -183,4 +195,5 @@ void composeShowFrame(const ShowStage& stage) {
     copyFrame(mainTarget, windowWidth(c), windowHeight(c), targetWidth(c), targetHeight(c));
   if (stage.frame.fadeLevel != 0.0f)
     drawFadeQuad(stage.frame.fadeLevel, windowWidth(c), windowHeight(c));
+  passEnd(FrameStage::Compose);
 }

@@ -4,9 +4,11 @@
 // the song is closed (the thread renders from the player until it ends).
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "content/frame_state.h"
 #include "data/embedded.h"
+#include "frame/seek_sound.h"
 #include "frame/show_hooks.h"
 #include "platform/timer.h"
 #include "sound/output/pcm_convert.h"
@@ -17,17 +19,31 @@ namespace {
 
 // Static: the player carries the synth's whole memory.
 SongPlayer songPlayer;
-// While the live show runs through to a late start: a second player renders
-// the song from its beginning for the levels, as a capture would, while the
-// output thread keeps the show's own player to itself.
-SongPlayer* seekPlayer = nullptr;
+// While the live show runs through to a late start: the song played from
+// its beginning for the levels, as a capture would, while the output thread
+// keeps the show's own player to itself; and the levels of the frame being
+// run.
+SeekSound* seekSound = nullptr;
+const float* seekLevels = nullptr;
 
-SongPlayer& levelSource() {
-  return seekPlayer ? *seekPlayer : songPlayer;
-}
+// Clock and streamed frames when the song started, for the pacing report:
+// measured from there, the device's start-up latency stays out of it.
+uint32_t songStartMilliseconds = 0;
+uint64_t songStartFrames = 0;
 
 uint32_t cycleCounterSeed(void*) {
   return static_cast<uint32_t>(platformCycleCounter());
+}
+
+// With VANTOBEL_SOUND_REPORT set, how far the streaming thread got against
+// the clock: a device whose play cursor runs at the wrong speed shows here.
+void reportSoundPacing() {
+  const char* report = std::getenv("VANTOBEL_SOUND_REPORT");
+  if (!report || !*report || !SoundOutput::running()) return;
+  const double clock = (platformMilliseconds() - songStartMilliseconds) * 0.001;
+  const double streamed = static_cast<double>(SoundOutput::framesStreamed() - songStartFrames) /
+                          SoundOutput::kSampleRate;
+  std::fprintf(stderr, "vantobel: sound streamed %.3f s in %.3f s of clock\n", streamed, clock);
 }
 
 }  // namespace
@@ -49,7 +65,7 @@ void renderShowSound(int16_t* pcm, int frames) {
   float mix[2 * kPiece];
   for (int done = 0; done < frames;) {
     const int n = frames - done < kPiece ? frames - done : kPiece;
-    levelSource().renderAudio(mix, n, false);
+    songPlayer.renderAudio(mix, n, false);
     floatsToPcm16(mix, pcm + 2 * done, static_cast<uint32_t>(2 * n));
     done += n;
   }
@@ -63,30 +79,41 @@ void playShowSoundAt(double seconds) {
   SoundOutput::lock();
   songPlayer.play(static_cast<uint32_t>(std::llround(seconds * songPlayer.timeBase)));
   SoundOutput::unlock();
+  songStartMilliseconds = platformMilliseconds();
+  songStartFrames = SoundOutput::framesStreamed();
 }
 
-void beginShowSoundSeek() {
-  seekPlayer = new SongPlayer;
-  seekPlayer->timeBase = songPlayer.timeBase;
-  seekPlayer->open(songData.bytes, songData.size, SoundOutput::kSampleRate);
-  seekPlayer->play(0);
+void beginShowSoundSeek(uint32_t frames, int fps) {
+  seekSound = new SeekSound;
+  seekSound->start(songData.bytes, songData.size, songPlayer.timeBase, frames, fps);
+}
+
+void seekShowSoundTo(uint32_t frame) {
+  seekLevels = seekSound->levelsAfter(frame);
 }
 
 void endShowSoundSeek() {
-  delete seekPlayer;
-  seekPlayer = nullptr;
+  delete seekSound;
+  seekSound = nullptr;
+  seekLevels = nullptr;
 }
 
 void sampleShowLevels(MusicLevels& levels) {
   for (int slot = 0; slot < kLevelSlots; ++slot) {
     float left = 0.0f, right = 0.0f;
-    levelSource().getChannelLevels(slot, &left, &right);
+    if (seekLevels) {
+      left = seekLevels[slot];
+      right = seekLevels[kLevelSlots + slot];
+    } else {
+      songPlayer.getChannelLevels(slot, &left, &right);
+    }
     levels.left[slot] = left;
     levels.right[slot] = right;
   }
 }
 
 void stopShowSound() {
+  reportSoundPacing();
   SoundOutput::stop();
   songPlayer.close();
 }

@@ -65,3 +65,17 @@ bool describeGlStateChange(const GlStateRecord& found, const GlStateRecord& left
     note(out, size, &used, kUnits[unit], found.texture2d[unit], left.texture2d[unit], false);
   return used > 0;
 }
+
+FoundTextureUnits::FoundTextureUnits() {
+  const GlStateRecord found = readGlState();
+  active_ = found.activeTexture;
+  for (int unit = 0; unit < kCheckedTextureUnits; ++unit) texture2d_[unit] = found.texture2d[unit];
+}
+
+void FoundTextureUnits::restore() const {
+  for (int unit = 0; unit < kCheckedTextureUnits; ++unit) {
+    gl.ActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture2d_[unit]);
+  }
+  gl.ActiveTexture(GL_TEXTURE0 + active_);
+}

@@ -38,3 +38,16 @@ GlStateRecord readGlState();
 // false when they are all equal.
 bool describeGlStateChange(const GlStateRecord& found, const GlStateRecord& left, char* out,
                            size_t size);
+
+// The texture units as a scene found them (the active unit and the 2-D
+// textures bound on units 0 to kCheckedTextureUnits - 1), for the scenes
+// whose drawing binds its own: built before the drawing, `restore` after it.
+class FoundTextureUnits {
+ public:
+  FoundTextureUnits();
+  void restore() const;
+
+ private:
+  uint32_t active_ = 0;  // unit index
+  uint32_t texture2d_[kCheckedTextureUnits] = {};
+};

@@ -24,7 +24,7 @@
 #include "render/show_textures.h"
 #include "show/scene_table.h"
 #include "show/show_script.h"
-#include "tests/torus/torus_harness.h"
+#include "tests/scenes/torus/torus_harness.h"
 
 namespace {
 

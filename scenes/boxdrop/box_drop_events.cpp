@@ -11,6 +11,7 @@
 #include "scenes/floor/floor_scene.h"
 #include "scenes/logo/letter_group.h"
 #include "scenes/logo/logo_scene.h"
+#include "scenes/music_cues.h"
 
 namespace {
 
@@ -67,8 +68,6 @@ constexpr int kSplashScatterCount = 16;
 constexpr double kTwoPi = 6.2831853;
 constexpr float kSplashRadius = 1000.0f;  // of the rotating pair
 constexpr float kSplashTurnRate = 2.2f;   // radians per second of the pair
-constexpr float kDrumLoud = 1.4f;         // channel 3, left
-constexpr float kPairLoud = 2.0f;         // channel 5 left, channel 6 right
 
 constexpr MusicLevels kSilence{};
 
@@ -121,19 +120,24 @@ struct SceneEvent {
 constexpr double T0 = kTimeOffset;
 constexpr double R = static_cast<double>(static_cast<float>(kShowConstantR));
 
+// The splash windows and the letters' times are the music cues'.
+constexpr const cues::Cue* kCentre = cues::kCentreSplashes;
+constexpr const cues::Cue* kCircling = cues::kCirclingSplashes;
+constexpr double kRate = cues::kSplashRate;
+
 // clang-format off
 const SceneEvent kEvents[] = {
-  //  start             end    rate  cont.  handler              argument
-  {T0 + 25,           0,     0,    false, addSecondWordEvent,  0},
-  {T0 + 45.5,         0,     0,    false, dropTreeEvent,       0},
-  {46,                46.8,  100,  true,  floorSplashEvent,    3},
-  {52,                53,    100,  true,  floorSplashEvent,    3},
-  {R - T0 - 1.5,      72,    100,  true,  floorSplashEvent,    6},
-  {73.25,             90,    100,  true,  floorSplashEvent,    6},
-  {T0 + 46,           0,     0,    false, scatterBoxesEvent,   0},
-  {T0 + 46,           78,    0,    true,  spinToriEvent,       0},
+  //  start                  end              rate   cont.  handler              argument
+  {cues::kSecondWordFrom,  0,               0,     false, addSecondWordEvent,  0},
+  {cues::kTreeDrop,        0,               0,     false, dropTreeEvent,       0},
+  {kCentre[0].from,        kCentre[0].to,   kRate, true,  floorSplashEvent,    3},
+  {kCentre[1].from,        kCentre[1].to,   kRate, true,  floorSplashEvent,    3},
+  {kCircling[0].from,      kCircling[0].to, kRate, true,  floorSplashEvent,    6},
+  {kCircling[1].from,      kCircling[1].to, kRate, true,  floorSplashEvent,    6},
+  {T0 + 46,                0,               0,     false, scatterBoxesEvent,   0},
+  {T0 + 46,                78,              0,     true,  spinToriEvent,       0},
   // the ten gathers come in here (gatherStarts)
-  {R + T0,            0,     0,    false, returnToTorusEvent,  0},
+  {R + T0,                 0,               0,     false, returnToTorusEvent,  0},
 };
 // clang-format on
 constexpr int kGatherEventsAt = 8;  // the ten gathers follow the spin
@@ -163,9 +167,9 @@ struct LetterBinding {
   int binding;     // 0 = A ... 3 = D
 };
 const LetterBinding kLetterBindings[] = {
-    {1.0, 0, 3, 1},    // THE: channel 1
-    {8.0, 3, 10, 2},   // CRIMSON: channel 3
-    {8.0, 10, 16, 0},  // WALRUS: channel 0
+    {cues::kTheLetters.from, 0, 3, 1},       // THE: the pad
+    {cues::kCrimsonLetters.from, 3, 10, 2},  // CRIMSON: the kick
+    {cues::kWalrusLetters.from, 10, 16, 0},  // WALRUS: the bass
 };
 
 uintptr_t ptr(const void* p) {
@@ -243,13 +247,13 @@ void BoxDropScene::splashAt(float x, float z) {
 void BoxDropScene::floorSplash(int mode, double step) {
   const MusicLevels& level = frame ? frame->levels : kSilence;
   if (mode == 3) {
-    if (level.left[3] > kDrumLoud) splashAt(0, 0);
+    if (level.left[cues::kKickChannel] > cues::kCentreSplashLevel) splashAt(0, 0);
     return;
   }
   const float x = std::sin(splashAngle) * kSplashRadius;
   const float z = std::cos(splashAngle) * kSplashRadius;
-  if (level.left[5] > kPairLoud) splashAt(x, z);
-  if (level.right[6] > kPairLoud) splashAt(-x, -z);
+  if (level.left[cues::kSnareChannel] > cues::kCirclingSplashLevel) splashAt(x, z);
+  if (level.right[cues::kCongaChannel] > cues::kCirclingSplashLevel) splashAt(-x, -z);
   splashAngle += static_cast<float>(step) * kSplashTurnRate;
 }
 
@@ -303,22 +307,35 @@ int BoxDropScene::gatherTorus(double t) {
   return 1;
 }
 
+float BoxDropScene::spinSpeedAt(int torus, double t) const {
+  const float speed = std::fabs(std::sin(spinPhase[torus] + kSpinWobble * static_cast<float>(t)) +
+                                std::sin(kSpinSwing * static_cast<float>(t))) *
+                          kSpinSpread +
+                      kSpinLeast;
+  if (!(t > R - kSpinSlowDown)) return speed;
+  const double k = std::fmax(0.0, (kSpinSlowDown - (t - (R - kSpinSlowDown))) / kSpinSlowDown);
+  return static_cast<float>(speed * k + 1);
+}
+
 int BoxDropScene::spinTori(double t, double dt) {
   if (!active) return 1;
   ToriView view;
   if (tori) tori->queryTori(&view);
+  // The boxes are steered to where the spin stood one step before the
+  // frame's end. A long frame turns in the same steps as the physics, so
+  // that the spin and the boxes' trail behind it do not depend on the
+  // frame rate.
+  const int steps = stepsFor(dt);
+  const double h = dt / steps;
   float c[kTori], s[kTori];
   for (int i = 0; i < kTori; ++i) {
-    c[i] = std::cos(spinAngle[i]);
-    s[i] = std::sin(spinAngle[i]);
-    spinAngle[i] += spinSpeed[i] * static_cast<float>(dt);
-    spinSpeed[i] = std::fabs(std::sin(spinPhase[i] + kSpinWobble * static_cast<float>(t)) +
-                             std::sin(kSpinSwing * static_cast<float>(t))) *
-                       kSpinSpread +
-                   kSpinLeast;
-    if (t > R - kSpinSlowDown) {
-      const double k = std::fmax(0.0, (kSpinSlowDown - (t - (R - kSpinSlowDown))) / kSpinSlowDown);
-      spinSpeed[i] = static_cast<float>(spinSpeed[i] * k + 1);
+    for (int k = 0; k < steps; ++k) {
+      if (k == steps - 1) {
+        c[i] = std::cos(spinAngle[i]);
+        s[i] = std::sin(spinAngle[i]);
+      }
+      spinAngle[i] += spinSpeed[i] * static_cast<float>(steps == 1 ? dt : h);
+      spinSpeed[i] = spinSpeedAt(i, k == steps - 1 ? t : t - dt + (k + 1) * h);
     }
   }
   for (int b = 0; b < simulation.boxCount(); ++b) {

@@ -3,13 +3,17 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "content/random.h"
 #include "render/camera.h"
 #include "render/gl_entry_points.h"
+#include "render/gl_state.h"
 #include "render/pass_programs.h"
 #include "render/spot_light.h"
+#include "scenes/music_cues.h"
 
 namespace {
 
@@ -29,10 +33,10 @@ BoxDropScene::BoxDropScene()
     : torusOffset(new Vec4[kBoxes]),
       torusIndex(new int32_t[kBoxes]()),
       flareIndex(new int32_t[kBoxes]()),
-      followerA(0, 0.01f, 0.8f, 0.25f, -0.05f, 0.85f),
-      followerB(1, 0.01f, 0.3f, 0.04f, -0.04f, 0.92f),
-      followerC(3, 0.01f, 0.25f, 0.1f, -0.1f, 0.75f),
-      followerD(5, 0.01f, 0.35f, 0.08f, -0.1f, 0.25f),
+      followerA(cues::levelFollower(cues::kWalrusFollower)),
+      followerB(cues::levelFollower(cues::kTheFollower)),
+      followerC(cues::levelFollower(cues::kCrimsonFollower)),
+      followerD(cues::levelFollower(cues::kHarpoonersFollower)),
       bindingA(&followerA),
       bindingB(&followerB),
       bindingC(&followerC),
@@ -55,27 +59,43 @@ int32_t BoxDropScene::init() {
                       kTreeStepHeight, kTreeSpread);
 
   // The boxes fall for a while, then start flying into the tree; the show
-  // opens with them on their way.
-  active = 1;
-  for (int i = 0; i < 100; ++i) update(0.05 * i, 0.05);
+  // opens with them on their way. The settling is counted in steps, each
+  // as long as the limit allows.
+  for (int i = 0; i < 100; ++i) simulateStep(kMaxStep);
   placeOnTree();
-  for (int i = 0; i < 40; ++i) update(0.1 * i, 0.1);
-  active = 0;
+  for (int i = 0; i < 40; ++i) simulateStep(kMaxStep);
 
   registerEvents();
   return 0;
 }
 
+int BoxDropScene::stepsFor(double dt) {
+  if (dt <= kMaxStep) return 1;
+  const int within = static_cast<int>(std::ceil(dt / kMaxStep));
+  const int tuned = static_cast<int>(std::lround(dt * kStepsPerSecond));
+  return std::max(within, tuned);
+}
+
 int32_t BoxDropScene::update(double t, double dt) {
   if (!active || simulation.boxCount() == 0) return 0;
-  float h = dt > kMaxStep ? kMaxStep : static_cast<float>(dt);
-  if (h < kMinStep) h = kStepWithoutTime;
+  float h = static_cast<float>(dt);
+  int steps = 1;
+  if (dt < kMinStep) {
+    h = kStepWithoutTime;
+  } else if (dt > kMaxStep) {
+    steps = stepsFor(dt);
+    h = static_cast<float>(dt / steps);
+  }
+  for (int i = 0; i < steps; ++i) simulateStep(h);
+  for (ValueBinding* b : {&bindingA, &bindingB, &bindingC, &bindingD}) b->apply(t, h);
+  return 0;
+}
+
+void BoxDropScene::simulateStep(float h) {
   previousStep = currentStep;
   currentStep = h;
   simulation.integrate(h);
   simulation.step();
-  for (ValueBinding* b : {&bindingA, &bindingB, &bindingC, &bindingD}) b->apply(t, h);
-  return 0;
 }
 
 void BoxDropScene::translateTree(const Vec4& offset) {
@@ -99,6 +119,9 @@ void BoxDropScene::drawTriangles(bool lit) const {
 }
 
 int32_t BoxDropScene::render(RenderPass pass) {
+  // The velocity pass takes unit 0 for the last positions, the colour pass
+  // unit 1 for the shadow map.
+  const FoundTextureUnits units;
   setMaterial(kBoxMaterial);
   const int n = simulation.boxCount();
   switch (pass) {
@@ -151,5 +174,6 @@ int32_t BoxDropScene::render(RenderPass pass) {
     case PassOverlay:
       break;
   }
+  units.restore();
   return 0;
 }

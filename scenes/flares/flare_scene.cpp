@@ -8,6 +8,7 @@
 
 #include "render/camera.h"
 #include "render/gl_entry_points.h"
+#include "render/gl_state.h"
 #include "render/pass_programs.h"
 #include "render/show_textures.h"
 
@@ -87,10 +88,19 @@ void FlareScene::drawSquares() const {
   for (int32_t i = 0; i < count; ++i) {
     const Vec4& c = colors[i];
     const Vec4& p = positions[i];
+    // A black square adds nothing (additive) and multiplies by one
+    // (darkening) in all four channels, and most of the pool is black at a
+    // time: it is collapsed to its centre, where it covers no pixel. It stays
+    // in the batch, because leaving it out moves the squares after it within
+    // the batch, and llvmpipe then rounds a few of their pixels differently.
+    const bool black = c.x == 0.0f && c.y == 0.0f && c.z == 0.0f && c.w == 0.0f;
     glColor4f(c.x, c.y, c.z, c.w);
     for (int k = 0; k < 4; ++k) {
       glTexCoord2f(texCoords[k][0], texCoords[k][1]);
-      glVertex3f(p.x + corner[k].x, p.y + corner[k].y, p.z + corner[k].z);
+      if (black)
+        glVertex3f(p.x, p.y, p.z);
+      else
+        glVertex3f(p.x + corner[k].x, p.y + corner[k].y, p.z + corner[k].z);
     }
   }
   glEnd();
@@ -99,7 +109,8 @@ void FlareScene::drawSquares() const {
 int32_t FlareScene::render(RenderPass pass) {
   if (!visible) return 0;
   switch (pass) {
-    case PassOverlay:
+    case PassOverlay: {
+      const FoundTextureUnits units;  // the sprite takes unit 0
       useNoProgram();
       gl.ActiveTexture(GL_TEXTURE0);
       glEnable(GL_TEXTURE_2D);
@@ -114,13 +125,13 @@ int32_t FlareScene::render(RenderPass pass) {
       glDisable(GL_CULL_FACE);
       glDepthMask(GL_FALSE);
       drawSquares();
-      // The overlay pass ends with the frame's usual state.
+      // Depth writes stay off: the overlay pass turns them on at its end.
       glDisable(GL_BLEND);
       glEnable(GL_CULL_FACE);
-      glDepthMask(GL_TRUE);
-      glBindTexture(GL_TEXTURE_2D, 0);
       glDisable(GL_TEXTURE_2D);
+      units.restore();
       break;
+    }
     default:
       break;
   }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "render/gl_entry_points.h"
+#include "render/gl_state.h"
 #include "render/pass_programs.h"
 #include "render/show_textures.h"
 
@@ -51,8 +52,8 @@ void FloorScene::disturb(const Vec4& position, float strength) {
   ripples_.disturb(position.x, position.z, strength);
 }
 
-int32_t FloorScene::update(double, double) {
-  ripples_.update();
+int32_t FloorScene::update(double, double dt) {
+  if (ripples_.advance(dt) == 0) return 0;
   // The first and last rows never change, so their tiles keep no glow.
   const int32_t* heights = ripples_.current();
   for (int i = RippleField::kSize; i < RippleField::kCells - RippleField::kSize; ++i)
@@ -100,6 +101,7 @@ void FloorScene::renderDepth() const {
 
 void FloorScene::renderColor() const {
   if (program_ == InvalidProgram) return;
+  const FoundTextureUnits units;  // the shadow map and the tiles take units 1 to 3
   glDisable(GL_CULL_FACE);
   gl.UseProgram(program_);
   setShadowUniforms(uniforms_.shadow);
@@ -140,6 +142,6 @@ void FloorScene::renderColor() const {
   gl.BindBuffer(GL_ARRAY_BUFFER, 0);
   resetShadowUnit();
   useNoProgram();
-  gl.ActiveTexture(GL_TEXTURE0);
+  units.restore();
   glEnable(GL_CULL_FACE);
 }

@@ -5,6 +5,7 @@
 
 #include "render/camera.h"
 #include "render/gl_entry_points.h"
+#include "render/gl_state.h"
 #include "render/pass_programs.h"
 #include "scenes/logo/letter_drawing.h"
 
@@ -58,6 +59,7 @@ void LetterScene::drawDepth(uint32_t culledFace) const {
 }
 
 void LetterScene::drawColour(float outlineWidth) const {
+  const FoundTextureUnits units;  // the shadow map takes unit 1
   gl.UseProgram(letterProgram_);
   setShadowUniforms(letter_.shadow);
   // Locations left at -1 (an unfogged look) upload nothing.
@@ -77,6 +79,7 @@ void LetterScene::drawColour(float outlineWidth) const {
   glDisable(GL_POLYGON_OFFSET_LINE);
   glLineWidth(1.0f);
   unbindLetterTextures();
+  units.restore();
 }
 
 void LetterScene::setLetterUniforms(Drawing drawing, const Mat4& matrix, const Mat4& shadowModel,

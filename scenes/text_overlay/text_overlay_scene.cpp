@@ -152,9 +152,10 @@ int32_t TextOverlayScene::render(RenderPass pass) {
                     -letterSize.y * up.w);
   for (PtrListNode* node = items.head; node; node = node->next)
     drawRibbon(*static_cast<const TextItem*>(node->data), offset);
-  glDepthMask(GL_TRUE);
+  // Depth writes stay off: the overlay pass turns them on at its end.
   glDisable(GL_BLEND);
   glCullFace(GL_BACK);
+  glEnable(GL_CULL_FACE);
   glLineWidth(1.0f);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/frame_state.h"
+#include "scenes/music_cues.h"
 #include "scenes/torus/torus_scene.h"
 
 namespace {
@@ -24,13 +25,20 @@ using K = TorusEventKind;
 using W = TorusSwitcher;
 
 // Events with equal starts fire in table order.
+// The switches that open and close a music cue take its times from the cues.
 const TorusEvent kTorusEvents[] = {
-    {K::Sparks, 50.0, false, 100.0, W::None, 0},  {K::Switch, 64.0, true, 0, W::Extrusion, 6},
-    {K::Switch, 71.0, false, 0, W::Radius, 4},    {K::Switch, 72.0, false, 0, W::Extrusion, 2},
-    {K::Switch, 76.0, false, 0, W::Angle, 2},     {K::Switch, 76.0, false, 0, W::Extrusion, 4},
-    {K::Switch, 78.0, false, 0, W::Radius, 0.5f}, {K::Switch, 79.8f, false, 0, W::Radius, 1},
-    {K::Switch, 86.0, false, 0, W::Extrusion, 2}, {K::Switch, 87.0, false, 0, W::Radius, 0.5f},
-    {K::Switch, 89.0, true, 0, W::Angle, 0},      {K::Switch, 102.5, true, 0, W::Radius, 2},
+    {K::Sparks, 50.0, false, 100.0, W::None, 0},
+    {K::Switch, cues::kHeightsFrom, false, 0, W::Extrusion, 6},
+    {K::Switch, cues::kRadiusPulsesEnd, false, 0, W::Radius, 4},
+    {K::Switch, cues::kHeightsTo, false, 0, W::Extrusion, 2},
+    {K::Switch, cues::kSpinFrom, false, 0, W::Angle, 2},
+    {K::Switch, cues::kHeightsAgainFrom, false, 0, W::Extrusion, 4},
+    {K::Switch, 78.0, false, 0, W::Radius, 0.5f},
+    {K::Switch, cues::kRadiusPulsesAgain, false, 0, W::Radius, 1},
+    {K::Switch, cues::kHeightsAgainTo, false, 0, W::Extrusion, 2},
+    {K::Switch, cues::kRadiusPulsesEndAgain, false, 0, W::Radius, 0.5f},
+    {K::Switch, cues::kSpinTo, false, 0, W::Angle, 0},
+    {K::Switch, 102.5, true, 0, W::Radius, 2},
     {K::HandOver, 104.6, true, 0, W::None, 0},
 };
 

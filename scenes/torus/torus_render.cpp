@@ -6,6 +6,7 @@
 
 #include "render/camera.h"
 #include "render/gl_entry_points.h"
+#include "render/gl_state.h"
 #include "render/luminance_texture.h"
 #include "render/pass_programs.h"
 #include "render/spot_light.h"
@@ -133,6 +134,8 @@ void TorusScene::renderVelocity() {
 
 int32_t TorusScene::render(RenderPass pass) {
   if (!visible || !drawing) return 0;
+  // The heights take unit 0 or 2, the shadow map unit 1.
+  const FoundTextureUnits units;
   setMaterial(kTorusMaterial);
   switch (pass) {
     case PassDepth:
@@ -150,5 +153,6 @@ int32_t TorusScene::render(RenderPass pass) {
     case PassOverlay:
       break;
   }
+  units.restore();
   return 0;
 }

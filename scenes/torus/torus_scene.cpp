@@ -7,12 +7,13 @@
 
 #include "content/random.h"
 #include "render/luminance_texture.h"
+#include "scenes/music_cues.h"
 
 namespace {
 
 constexpr double kTimeLag = 0.05;  // seconds between neighbouring wheels
 constexpr float kExtrusionScale = 0.01f;
-constexpr double kPulseKickTime = static_cast<double>(60.2f);
+constexpr double kPulseKickTime = cues::kRadiusPulseKick;
 // Spin angle added to each wheel, so that their blocks do not line up.
 constexpr float kAngleOffset[kTorusCount] = {0, 123, 26, -70, 70, 270, 198, 45, 352, 111};
 constexpr float kPhaseScale = 0.00030525032f;  // Lcg output 0..32767 to a phase in [0, 10]

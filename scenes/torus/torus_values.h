@@ -6,6 +6,7 @@
 #pragma once
 
 #include "content/value_tracks.h"
+#include "scenes/music_cues.h"
 
 struct TorusValues {
   TorusValues();
@@ -19,9 +20,9 @@ struct TorusValues {
 
   // Radius: a pulse on loud channel 5 (and kicked once by the scene), two
   // sine swells, a rest and a fast shiver. Entries R0, R1, R2, R0, R3, R4.
-  LevelFollower level5{5, 0, 10, 1, 0, 0};
+  LevelFollower level5 = cues::levelFollower(cues::kRadiusFollower);
   Pulse radiusPulse;
-  ThresholdTrigger r0{2.0f, &level5, &radiusPulse};
+  ThresholdTrigger r0{cues::kTorusPulseLevel, &level5, &radiusPulse};
   Sine r1Fast{static_cast<double>(0.8f), 1.65}, r1Slow{static_cast<double>(1.2f), 0.55};
   Product r1Product{&r1Fast, &r1Slow};
   ScaleOffset r1{50, 80, &r1Product};
@@ -40,9 +41,9 @@ struct TorusValues {
   Sine a0Fast{1.0, 0.7333333333333333}, a0Slow{static_cast<double>(0.33f), 0.3473684210526316};
   Product a0Product{&a0Fast, &a0Slow};
   ScaleOffset a0{90, 0, &a0Product};
-  LevelFollower level6{6, 0, 10, 1, 0.67f, 0};
+  LevelFollower level6 = cues::levelFollower(cues::kCongaFollower);
   Pulse beatPulse;
-  ThresholdTrigger a1Beat{2.0f, &level6, &beatPulse};
+  ThresholdTrigger a1Beat{cues::kTorusPulseLevel, &level6, &beatPulse};
   FrameStep frameStep;
   Product a1Step{&frameStep, &a1Beat};
   Constant a1Speed{125};
@@ -55,6 +56,6 @@ struct TorusValues {
   // Extrusion: still blocks, or blocks following channel 6. Entries E0, E1,
   // E0, E1, E0.
   Constant e0{1.0f};
-  LevelFollower e1{6, 0, 10, 1, 0.67f, 0};
+  LevelFollower e1 = cues::levelFollower(cues::kCongaFollower);
   ValueSwitcher extrusion;
 };

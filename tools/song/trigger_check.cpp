@@ -9,8 +9,7 @@ namespace triggers {
 
 namespace {
 
-constexpr double kPulseDeadTime = 0.75;  // a pulse ignores triggers this soon after the last
-constexpr double kLongestHit = 0.5;      // a level above its threshold longer than this sticks
+constexpr double kLongestHit = 0.5;  // a level above its threshold longer than this sticks
 constexpr double kLettersMovingShare = 0.25;
 constexpr double kLettersOpenShare = 0.5;
 constexpr double kFollowerActiveShare = 0.5;
@@ -63,42 +62,11 @@ bool readLevels(const std::string& csv, std::vector<LevelRow>* rows, std::string
 }
 
 const std::vector<Window>& showWindows() {
-  using K = Kind;
-  using S = Side;
-  static const std::vector<Window> windows = {
-      {"letters T-H-E", K::Letters, {{1, S::Both}}, 1, 1.0, 44.92, 1.0, 8.5, 0, 0},
-      {"letters C-R-I-M-S-O-N", K::Letters, {{3, S::Both}}, 1, 8.0, 44.92, 1.0, 3.5, 0, 0},
-      {"letters W-A-L-R-U-S", K::Letters, {{0, S::Both}}, 1, 8.0, 44.92, 0.2, 3.4, 0, 0},
-      {"letters H-A-R-P-O-O-N-E-R-S", K::Letters, {{5, S::Both}}, 1, 24.42, 44.92, 1.25, 5.6, 0, 0},
-      {"floor splash at the centre", K::Hits, {{3, S::Left}}, 1, 46.0, 46.8, 1.4, 0, 0, 1},
-      {"floor splash at the centre", K::Hits, {{3, S::Left}}, 1, 52.0, 53.0, 1.4, 0, 0, 1},
-      {"floor splashes around",
-       K::Hits,
-       {{5, S::Left}, {6, S::Right}},
-       2,
-       58.88,
-       72.0,
-       2.0,
-       0,
-       0,
-       4},
-      {"floor splashes around",
-       K::Hits,
-       {{5, S::Left}, {6, S::Right}},
-       2,
-       73.25,
-       90.0,
-       2.0,
-       0,
-       0,
-       4},
-      {"torus radius pulse at its kick", K::Pulses, {{5, S::Both}}, 1, 60.0, 60.4, 2.0, 0, 0, 1},
-      {"torus radius pulses", K::Pulses, {{5, S::Both}}, 1, 59.22, 71.0, 2.0, 0, 0, 4},
-      {"torus radius pulses", K::Pulses, {{5, S::Both}}, 1, 79.8, 87.0, 2.0, 0, 0, 4},
-      {"torus spin pulses", K::Pulses, {{6, S::Both}}, 1, 76.0, 88.42, 2.0, 0, 0.67, 4},
-      {"torus block heights", K::Follower, {{6, S::Both}}, 1, 63.42, 72.0, 0, 0, 0.67, 0},
-      {"torus block heights", K::Follower, {{6, S::Both}}, 1, 76.0, 86.0, 0, 0, 0.67, 0},
-  };
+  static const std::vector<Window> windows = [] {
+    std::vector<Window> list;
+    for (const cues::Cue* cue : cues::kShowCues) list.push_back(*cue);
+    return list;
+  }();
   return windows;
 }
 
@@ -122,7 +90,7 @@ Result checkWindow(const Window& window, const std::vector<LevelRow>& rows) {
       wasAbove[i] = isAbove;
       if (!rises) continue;
       if (window.kind == Kind::Pulses) {
-        if (row.time - lastPulse <= kPulseDeadTime) continue;
+        if (row.time - lastPulse <= cues::kPulseDeadTime) continue;
         lastPulse = row.time;
       }
       ++r.hits;

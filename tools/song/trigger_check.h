@@ -1,7 +1,8 @@
 // What the picture reads from the music, checked against a run of channel
 // levels as vantobel-song --levels writes them (one row per video frame).
 //
-// Each window names a moment of the show and the level it listens to:
+// Each window is one of the picture's music cues (scenes/music_cues.h): a
+// moment of the show and the level it listens to:
 // letters that burn open with a channel, floor splashes on hits, torus
 // pulses with their 0.75 s dead time, and block heights that follow a
 // level. A window fires when the music does what the effect needs there.
@@ -9,6 +10,8 @@
 
 #include <string>
 #include <vector>
+
+#include "scenes/music_cues.h"
 
 namespace triggers {
 
@@ -22,33 +25,12 @@ struct LevelRow {
 // line does not have its 36 fields.
 bool readLevels(const std::string& csv, std::vector<LevelRow>* rows, std::string* error);
 
-enum class Kind {
-  Letters,   // left + right of a channel: above `threshold` moves, `full` opens fully
-  Hits,      // a side of one or two channels above `threshold`, falling back between
-  Pulses,    // left + right (+ offset) above `threshold` starts a pulse, at most every 0.75 s
-  Follower,  // left + right of a channel drives a height: the channel must be playing
-};
+using cues::Kind;
+using cues::Side;
+using cues::Source;
+using Window = cues::Cue;
 
-enum class Side { Left, Right, Both };
-
-struct Source {
-  int channel;
-  Side side;
-};
-
-struct Window {
-  const char* what;
-  Kind kind;
-  Source sources[2];
-  int sourceCount;
-  double from, to;   // show seconds
-  double threshold;  // on the summed or one-sided level
-  double full;       // letters: the level that opens them fully
-  double offset;     // added to the level before the threshold (pulses, followers)
-  int minimumHits;   // hits or pulses the window needs
-};
-
-// The windows of the show's picture.
+// The windows of the show's picture: the music cues the scenes read.
 const std::vector<Window>& showWindows();
 
 struct Result {
