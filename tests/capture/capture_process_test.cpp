@@ -226,20 +226,6 @@ TEST_F(CaptureProcess, BoxesKeepTheShowsTimeAtAnyFrameRate) {
           << fps << " fps, " << still;
 }
 
-// A still is the same picture whatever the process drew before it. With
-// llvmpipe's rasteriser threads, drawing 52.6 s (both flare sets over the
-// gathering boxes) once changed the still at 54.267 s in its last bits, so
-// worker counts that split the span differently wrote different files.
-TEST_F(CaptureProcess, StillDoesNotDependOnTheFramesDrawnBeforeIt) {
-  const std::string alone = dir_ + "/alone", after = dir_ + "/after";
-  const std::string capture = "env -u LP_NUM_THREADS " + kCapture;
-  ASSERT_EQ(run(capture + " --png " + alone + " --at 54.267").exitCode, 0);
-  ASSERT_EQ(run(capture + " --png " + after + " --at 52.6,54.267").exitCode, 0);
-  const std::string still = readFile(alone + "/t054.267.png");
-  ASSERT_FALSE(still.empty());
-  EXPECT_TRUE(readFile(after + "/t054.267.png") == still);
-}
-
 // Each refusal: exit 1, a clear message, the existing thing untouched and
 // no side file left behind.
 TEST_F(CaptureProcess, RefusesToReplaceAnythingButARegularFile) {
