@@ -15,6 +15,7 @@
 #include "capture/capture_options.h"
 #include "capture/capture_plan.h"
 #include "capture/lockstep_capture.h"
+#include "platform/png_file.h"
 #include "platform/video_writer.h"
 
 namespace {
@@ -175,8 +176,10 @@ class StillSink : public FrameSink {
     const std::string path = dir_ + "/" + stillName(f.frame, fps_);
     SideFile side;
     if (!side.create(path, &error_)) return false;
-    if (!writePng(side.path().c_str(), *f.image)) {
-      error_ = "cannot write " + path;
+    const PngWriteResult png =
+        writePngFile(side.path().c_str(), f.image->width, f.image->height, f.image->rgba.data());
+    if (!png.ok) {
+      error_ = "cannot write " + path + ": " + png.error;
       return false;
     }
     return side.commit(&error_);

@@ -1,13 +1,6 @@
 // Worker processes, the pipe messages between them and the parent's merge.
 #include "capture/capture_workers.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +14,7 @@
 #include "capture/capture_progress.h"
 #include "capture/lockstep_capture.h"
 #include "frame/show_entry.h"
+#include "platform/child_process.h"
 
 namespace {
 
@@ -40,18 +34,6 @@ struct MessageHeader {
 // A worker's pipe is enlarged towards this, so that a whole frame fits.
 constexpr int kPipeBytes = 1 << 20;
 
-bool writeAll(int fd, const void* data, size_t size) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 bool sendMessage(int fd, MessageKind kind, uint32_t frame, const void* a, uint32_t aBytes,
                  const void* b = nullptr, uint32_t bBytes = 0, uint32_t audioFrames = 0) {
   MessageHeader h;
@@ -59,7 +41,7 @@ bool sendMessage(int fd, MessageKind kind, uint32_t frame, const void* a, uint32
   h.frame = frame;
   h.audioFrames = audioFrames;
   h.bytes = aBytes + bBytes;
-  return writeAll(fd, &h, sizeof h) && writeAll(fd, a, aBytes) && writeAll(fd, b, bBytes);
+  return writeToPipe(fd, &h, sizeof h) && writeToPipe(fd, a, aBytes) && writeToPipe(fd, b, bBytes);
 }
 
 // --- the worker's side ---
@@ -112,8 +94,7 @@ struct Message {
 
 // One worker: its process, its pipe, the messages read and not yet used.
 struct Worker {
-  pid_t pid = -1;
-  int fd = -1;
+  ChildProcess process;
   bool closed = false;
   std::deque<std::unique_ptr<Message>> queue;
   std::unique_ptr<Message> partial;  // being read
@@ -160,41 +141,26 @@ std::string workerThreads(int jobs) {
 }
 
 bool WorkerPool::start(int argc, char** argv, const CaptureOptions& o, std::string* error) {
-  const std::string threads = workerThreads(o.jobs);
+  // Inherited by every worker; a count the user set stays.
+  setenv("LP_NUM_THREADS", workerThreads(o.jobs).c_str(), 0);
   const std::string jobs = std::to_string(o.jobs);
   for (int w = 0; w < o.jobs; ++w) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-      *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    Worker worker;
+    const ProcessResult piped = openChildPipe(&worker.process, kPipeBytes);
+    if (!piped.ok) {
+      *error = "cannot make a pipe: " + piped.error;
       return false;
     }
-    fcntl(fds[0], F_SETPIPE_SZ, kPipeBytes);
-    const std::string number = std::to_string(w);
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<char*> args(argv, argv + argc);
+    std::vector<std::string> args(argv, argv + argc);
     // The count is passed on even when it was the default, so that every
     // worker deals the frames out the same way.
-    const char* extra[] = {"--worker", number.c_str(), "--worker-fd",
-                           fd.c_str(), "--jobs",       jobs.c_str()};
-    for (const char* e : extra) args.push_back(const_cast<char*>(e));
-    args.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      fcntl(fds[1], F_SETFD, 0);  // the one descriptor the worker keeps
-      setenv("LP_NUM_THREADS", threads.c_str(), 0);
-      execv("/proc/self/exe", args.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-      close(fds[0]);
-      *error = std::string("cannot start a worker: ") + std::strerror(errno);
+    args.insert(args.end(), {"--worker", std::to_string(w), "--worker-fd",
+                             std::to_string(worker.process.childEnd), "--jobs", jobs});
+    const ProcessResult started = startChild(&worker.process, args);
+    if (!started.ok) {
+      *error = "cannot start a worker: " + started.error;
       return false;
     }
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    Worker worker;
-    worker.pid = pid;
-    worker.fd = fds[0];
     workers_.push_back(std::move(worker));
   }
   return true;
@@ -225,20 +191,19 @@ bool WorkerPool::readFrom(Worker& w, std::string* error) {
       target = m.payload.data() + (w.partialBytes - headerSize);
       want = headerSize + m.header.bytes - w.partialBytes;
     }
-    ssize_t n = want ? read(w.fd, target, want) : 0;
-    if (want && n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) return true;
-      *error = std::string("reading from a worker failed: ") + std::strerror(errno);
-      return false;
+    if (want) {
+      const PipeRead r = readChildPipe(&w.process, target, want);
+      if (r.state == PipeState::Empty) return true;
+      if (r.state == PipeState::Failed) {
+        *error = "reading from a worker failed: " + r.error;
+        return false;
+      }
+      if (r.state == PipeState::Closed) {
+        w.closed = true;
+        return true;
+      }
+      w.partialBytes += r.bytes;
     }
-    if (want && n == 0) {
-      w.closed = true;
-      close(w.fd);
-      w.fd = -1;
-      return true;
-    }
-    w.partialBytes += static_cast<size_t>(n);
     if (w.partialBytes == headerSize) m.payload.resize(m.header.bytes);
     if (w.partialBytes >= headerSize && w.partialBytes == headerSize + m.header.bytes) {
       if (m.header.kind == kTimesMessage) w.sentTimes = true;
@@ -249,21 +214,23 @@ bool WorkerPool::readFrom(Worker& w, std::string* error) {
 }
 
 bool WorkerPool::pollOnce(size_t needed, int timeoutMs, std::string* error) {
-  std::vector<pollfd> fds;
+  std::vector<ChildProcess*> children;
   std::vector<size_t> which;
   for (size_t i = 0; i < workers_.size(); ++i) {
     Worker& w = workers_[i];
     if (w.closed || (i != needed && w.queue.size() >= queueCap_)) continue;
-    fds.push_back(pollfd{w.fd, POLLIN, 0});
+    children.push_back(&w.process);
     which.push_back(i);
   }
-  if (fds.empty()) return true;
-  if (poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) {
-    *error = std::string("waiting for the workers failed: ") + std::strerror(errno);
+  if (children.empty()) return true;
+  std::vector<bool> readable;
+  const ProcessResult waited = waitForPipes(children, timeoutMs, &readable);
+  if (!waited.ok) {
+    *error = "waiting for the workers failed: " + waited.error;
     return false;
   }
-  for (size_t j = 0; j < fds.size(); ++j)
-    if (fds[j].revents && !readFrom(workers_[which[j]], error)) return false;
+  for (size_t j = 0; j < children.size(); ++j)
+    if (readable[j] && !readFrom(workers_[which[j]], error)) return false;
   return true;
 }
 
@@ -287,22 +254,16 @@ void WorkerPool::pop(size_t w) {
 bool WorkerPool::waitAll(std::string* error) {
   bool ok = true;
   for (Worker& w : workers_) {
-    if (w.fd >= 0) close(w.fd);
-    w.fd = -1;
-    int status = 0;
-    if (w.pid > 0 && waitpid(w.pid, &status, 0) == w.pid &&
-        !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+    if (!waitForChild(&w.process)) {
       if (ok) *error = "a worker failed (see its message above)";
       ok = false;
     }
-    w.pid = -1;
   }
   return ok;
 }
 
 void WorkerPool::stopAll() {
-  for (Worker& w : workers_)
-    if (w.pid > 0) kill(w.pid, SIGTERM);
+  for (const Worker& w : workers_) stopChild(w.process);
   std::string ignored;
   waitAll(&ignored);
 }
@@ -425,7 +386,7 @@ int captureWithWorkers(int argc, char** argv, const CaptureOptions& o, const Cap
 
 int runCaptureWorker(const CaptureOptions& o, const CapturePlan& plan) {
   const int fd = o.workerFd;
-  signal(SIGPIPE, SIG_IGN);  // a parent that gives up shows as a failed write
+  keepRunningOnBrokenPipes();  // a parent that gives up shows as a failed write
   const CapturePlan share = workerShare(plan, o.worker, o.jobs, workerChunk(o.fps));
   std::string error;
   std::unique_ptr<FrameSink> sink;
@@ -452,6 +413,6 @@ int runCaptureWorker(const CaptureOptions& o, const CapturePlan& plan) {
     return 1;
   }
   sendMessage(fd, kTimesMessage, 0, &times, sizeof times);
-  close(fd);
+  closePipe(fd);
   return 0;
 }

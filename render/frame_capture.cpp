@@ -1,11 +1,9 @@
-// Pixel read-back and PNG output through libpng.
+// Pixel read-back; PNG files through the platform layer.
 #include "render/frame_capture.h"
 
-#include <png.h>
-
-#include <cstdio>
 #include <cstring>
 
+#include "platform/png_file.h"
 #include "render/gl_entry_points.h"
 
 namespace {
@@ -67,24 +65,5 @@ void captureTargetFloats(const RenderTarget& target, std::vector<float>* rgba) {
 }
 
 bool writePng(const char* path, const CapturedImage& image) {
-  FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png && info;
-  // libpng reports errors by longjmp; nothing with a destructor lives here.
-  if (ok && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-      png_write_row(png, const_cast<png_bytep>(image.pixel(0, y)));
-    png_write_end(png, nullptr);
-  } else {
-    ok = false;
-  }
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  std::fclose(file);
-  return ok;
+  return writePngFile(path, image.width, image.height, image.rgba.data()).ok;
 }

@@ -31,4 +31,5 @@ void captureTargetTexture(const RenderTarget& target, CapturedImage* image);
 // Level 0 of a target's colour texture as RGBA floats, bottom row first.
 void captureTargetFloats(const RenderTarget& target, std::vector<float>* rgba);
 
+// The image as a PNG file (platform/png_file.h); false when it was not written.
 bool writePng(const char* path, const CapturedImage& image);

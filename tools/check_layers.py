@@ -40,7 +40,8 @@ MAY_USE["bench"] = LAYERS | {"tools", "tests"}
 # System headers kept to one place: the libraries platform/ wraps, and GL,
 # which the CPU-side layers never see.
 PLATFORM_LIBRARIES = re.compile(
-    r"<(SDL2?/|SDL\.h|ft2build\.h|freetype/|fontconfig/|GL/glu\.h|windows\.h|dsound\.h|mmsystem\.h)",
+    r"<(SDL2?/|SDL\.h|ft2build\.h|freetype/|fontconfig/|GL/glu\.h|png\.h|windows\.h|dsound\.h"
+    r"|mmsystem\.h)",
     re.IGNORECASE,
 )
 # platform/ keeps one implementation per system in a folder of its own; the
@@ -99,7 +100,7 @@ def check_file(root, path):
         where = f"{rel}:{number}: {spelled}"
         if spelled.startswith("<"):
             if layer != "platform" and PLATFORM_LIBRARIES.match(spelled):
-                yield f"{where}: only platform/ includes SDL2, FreeType, fontconfig, GLU or Win32"
+                yield f"{where}: only platform/ includes SDL2, FreeType, fontconfig, GLU, libpng or Win32"
             elif layer in NO_GL and GL_HEADERS.match(spelled):
                 yield f"{where}: {layer}/ makes no GL calls; GL belongs in render/"
             continue

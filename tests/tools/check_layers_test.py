@@ -37,6 +37,8 @@ CASES = [
     ("tests/a/a.cpp", '#include "tools/song/score_reader.h"', None),
     ("frame/a.cpp", "#include <SDL2/SDL.h>", "only platform/ includes SDL2"),
     ("render/a.cpp", "#include <GL/glu.h>", "only platform/ includes"),
+    ("render/a.cpp", "#include <png.h>", "only platform/ includes"),
+    ("platform/linux/a.cpp", "#include <png.h>", None),
     ("content/a.cpp", "#include <GL/gl.h>", "content/ makes no GL calls"),
     ("render/a.cpp", "#include <GL/gl.h>", None),
     ("extra/a.cpp", '#include "base/math.h"', "lies in no layer"),
