@@ -28,6 +28,7 @@
 #include "sound/output/pcm_convert.h"
 #include "sound/player/song_player.h"
 #include "tools/blob_writer.h"
+#include "tools/song/channel_list.h"
 #include "tools/song/score_reader.h"
 #include "tools/song/song_writer.h"
 #include "tools/song/wav_writer.h"
@@ -62,22 +63,6 @@ void usage() {
 bool endsWith(const std::string& s, const char* suffix) {
   size_t n = std::strlen(suffix);
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
-// "3,4,15" as bits 3, 4 and 15; false on anything else.
-bool parseChannels(const char* list, uint32_t* bits) {
-  *bits = 0;
-  const char* p = list;
-  for (;;) {
-    char* end = nullptr;
-    errno = 0;
-    const long c = std::strtol(p, &end, 10);
-    if (end == p || errno || c < 0 || c > 15) return false;
-    *bits |= 1u << c;
-    if (*end == 0) return true;
-    if (*end != ',') return false;
-    p = end + 1;
-  }
 }
 
 bool parseArgs(int argc, char** argv, Options* o) {
@@ -119,7 +104,7 @@ bool parseArgs(int argc, char** argv, Options* o) {
     } else if (a == "--only") {
       const char* v = value("a list of channels");
       if (!v) return false;
-      if (!parseChannels(v, &o->only)) {
+      if (!parseChannelList(v, &o->only)) {
         std::fprintf(stderr,
                      "vantobel-song: --only wants channel numbers 0 to 15 separated by commas, "
                      "not \"%s\"\n",
