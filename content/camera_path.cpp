@@ -1,6 +1,7 @@
 // TrackValue, CameraPath and the `.anm` loader.
 #include "content/camera_path.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/resource_archive.h"
@@ -112,24 +113,52 @@ std::unique_ptr<CameraPath> CameraPath::cloneShifted(float timeShift, float dx, 
   return copy;
 }
 
-std::unique_ptr<CameraPath> parseCameraPath(const unsigned char* bytes, uint32_t size) {
-  if (!bytes) return nullptr;
+namespace {
+
+const char kAxisNames[3] = {'x', 'y', 'z'};
+
+std::unique_ptr<CameraPath> refuse(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<CameraPath> parseCameraPath(const unsigned char* bytes, uint32_t size,
+                                            std::string* error) {
+  if (!bytes) return refuse(error, "no data");
   ByteReader in{bytes, size};
   Channel ch[3];
-  for (Channel& c : ch) {
-    if (!readChannel(in, &c)) return nullptr;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!readChannel(in, &ch[axis]))
+      return refuse(error,
+                    std::string("the ") + kAxisNames[axis] +
+                        " channel's key count is missing, above 128 or longer than the file");
   }
-  if (ch[0].count != ch[1].count || ch[1].count != ch[2].count) return nullptr;
-  for (const Channel& c : ch) {
-    if (!timesIncrease(in, c)) return nullptr;
+  if (ch[0].count != ch[1].count || ch[1].count != ch[2].count)
+    return refuse(error, "the x, y and z channels have different key counts");
+  std::unique_ptr<SplineTrack> tracks[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!timesIncrease(in, ch[axis]))
+      return refuse(
+          error, std::string("the key times of the ") + kAxisNames[axis] + " channel do not rise");
+    tracks[axis] = channelTrack(in, ch[axis]);
+    const int key = tracks[axis]->firstOverflowingKey();
+    if (key >= 0)
+      return refuse(error, std::string("key ") + std::to_string(key + 1) + " of the " +
+                               kAxisNames[axis] +
+                               " channel lies too far from its neighbours: the curve through it "
+                               "would leave the float range");
   }
-  return std::make_unique<CameraPath>(channelTrack(in, ch[0]), channelTrack(in, ch[1]),
-                                      channelTrack(in, ch[2]));
+  return std::make_unique<CameraPath>(std::move(tracks[0]), std::move(tracks[1]),
+                                      std::move(tracks[2]));
 }
 
 std::unique_ptr<CameraPath> loadCameraPath(const char* name) {
   uint32_t size = 0;
   const unsigned char* bytes = findFile(name, &size);
-  if (!bytes) return nullptr;
-  return parseCameraPath(bytes, size);
+  std::string error = "not in the path archive";
+  auto path = bytes ? parseCameraPath(bytes, size, &error) : nullptr;
+  if (!path) std::fprintf(stderr, "camera path %s: %s\n", name, error.c_str());
+  return path;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "content/spline_track.h"
 #include "content/value_source.h"
@@ -62,9 +63,13 @@ constexpr uint32_t kMaxPathKeys = 128;
 constexpr uint16_t kPathKeySpare = 10;
 
 // Parses one `.anm` block of bytes; null when a count is missing, above
-// 128, when pairs run past the end, when the three counts differ, or when a
-// channel's key times do not rise strictly.
-std::unique_ptr<CameraPath> parseCameraPath(const unsigned char* bytes, uint32_t size);
+// 128, when pairs run past the end, when the three counts differ, when a
+// channel's key times do not rise strictly, or when a channel's curve would
+// leave the float range (SplineTrack::firstOverflowingKey). The reason goes
+// to *error when it is given.
+std::unique_ptr<CameraPath> parseCameraPath(const unsigned char* bytes, uint32_t size,
+                                            std::string* error = nullptr);
 // Looks `name` up in the path archive and parses it; null when absent or
-// malformed. The path is owned by the caller (the show keeps it for the run).
+// malformed, with the name and the reason on standard error. The path is
+// owned by the caller (the show keeps it for the run).
 std::unique_ptr<CameraPath> loadCameraPath(const char* name);

@@ -1,6 +1,8 @@
 // Key insertion, key search and Kochanek–Bartels evaluation.
 #include "content/spline_track.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 SplineTrack::SplineTrack(uint16_t capacity_, uint8_t mode_)
@@ -96,6 +98,60 @@ float SplineTrack::evaluate(float x) const {
                    ((1 - kc.continuity) * (1 + kc.bias) * (pc - pe) +
                     (1 + kc.continuity) * (1 - kc.bias) * (next - pc));
   return h00 * pe + h10 * td + h01 * pc + h11 * ts;
+}
+
+namespace {
+
+// Below the largest float by more than the rounding of the few float steps
+// that evaluate takes on the way, so a bound that stays under it in double
+// stays finite in float too.
+constexpr double kFloatLimit = FLT_MAX * 0.999;
+// The largest |h10| and |h11| over s in [0, 1] (at s = 1/3 and 2/3).
+constexpr double kTangentWeight = 4.0 / 27.0;
+
+bool withinFloat(double v) {
+  return std::fabs(v) <= kFloatLimit;  // false for NaN
+}
+
+// |tangent| of one key from its two neighbouring differences, or infinity
+// when a step of it already leaves the float range.
+double tangentBound(double tension, double inner, double outer, double d0, double d1) {
+  const double half = (1 - tension) / 2;
+  const double a = inner * d0, b = outer * d1;
+  const double tangent = half * (a + b);
+  for (double v : {half, inner, outer, a, b, a + b, tangent})
+    if (!withinFloat(v)) return HUGE_VAL;
+  return std::fabs(tangent);
+}
+
+}  // namespace
+
+int SplineTrack::firstOverflowingKey() const {
+  for (int i = 0; i < count; ++i)
+    if (!std::isfinite(keys[i].time) || !std::isfinite(keys[i].value)) return i;
+  // The jump itself first: that is the key to move.
+  for (int i = 1; i < count; ++i) {
+    if (!withinFloat(double(keys[i].value) - keys[i - 1].value)) return i;
+    if (!withinFloat(double(keys[i].time) - keys[i - 1].time)) return i;
+  }
+  for (int e = 0; e + 1 < count; ++e) {
+    const int c = e + 1;
+    const SplineKey& ke = keys[e];
+    const SplineKey& kc = keys[c];
+    const double pe = ke.value, pc = kc.value;
+    const double prev = e > 0 ? keys[e - 1].value : pe;
+    const double next = c < count - 1 ? keys[c + 1].value : pc;
+    // The same terms as evaluate's tangents, in double.
+    const double td = tangentBound(ke.tension, (1.0 + ke.continuity) * (1.0 + ke.bias),
+                                   (1.0 - ke.continuity) * (1.0 - ke.bias), pe - prev, pc - pe);
+    const double ts = tangentBound(kc.tension, (1.0 - kc.continuity) * (1.0 + kc.bias),
+                                   (1.0 + kc.continuity) * (1.0 - kc.bias), pc - pe, next - pc);
+    // h00 + h01 = 1 with both in [0, 1]: every partial sum of the curve
+    // stays within this.
+    const double curve = std::max(std::fabs(pe), std::fabs(pc)) + kTangentWeight * (td + ts);
+    if (!withinFloat(curve)) return c;
+  }
+  return -1;
 }
 
 std::unique_ptr<SplineTrack> SplineTrack::cloneShifted(float timeShift, float valueShift) const {

@@ -41,6 +41,12 @@ class SplineTrack {
   // Maps the key times linearly onto [0, 1]; a track of fewer than two keys
   // (or with no time span) is left as it is.
   void normalizeTimes();
+  // -1 when evaluate gives a finite value everywhere, else the index of the
+  // first key that spoils it: a key whose time or value is not finite, or
+  // the later key of the first segment whose curve leaves the float range.
+  // Values that far apart (x keys at -2e38 and 2e38) overflow in their
+  // differences, and the curve becomes inf - inf = NaN.
+  int firstOverflowingKey() const;
 
   uint8_t mode;
   uint16_t count = 0;

@@ -6,6 +6,8 @@
 // after the passes. Nothing here allocates.
 #include <GL/gl.h>
 
+#include <initializer_list>
+
 #include "content/frame_state.h"
 #include "frame/show_hooks.h"
 #include "frame/show_scenes.h"
@@ -46,9 +48,8 @@ void windowView() {
 }
 
 void shadowPass() {
-  const ShowScenes& s = showScenes;
   beginLightCamera(lightDirection);
-  renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay}, PassShadow);
+  renderScenes(showScenes, PassShadow);
   endLightCamera();
 }
 
@@ -63,17 +64,15 @@ void sceneCamera(double t, double dt) {
 // Eye distances into blue (cleared to 1), then the screen velocities into
 // red and green of the same float target.
 void velocityPasses() {
-  const ShowScenes& s = showScenes;
   glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
   bindTarget(velocityTarget);
   clearTargetColorDepth(velocityTarget);
   glColorMask(GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE);
-  renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay, s.floor}, PassDepth);
+  renderScenes(showScenes, PassDepth);
   if (displayConfig.postProcess) {
     clearTargetDepth(velocityTarget);
     glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_TRUE);
-    // The floor does not move.
-    renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay}, PassVelocity);
+    renderScenes(showScenes, PassVelocity);
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   unbindTarget(velocityTarget);
@@ -82,11 +81,10 @@ void velocityPasses() {
 // Depth first so the lit pass shades each pixel once; the background is the
 // fog colour, so distant geometry fades into it seamlessly.
 void mainPasses() {
-  const ShowScenes& s = showScenes;
   glClearColor(fogColor[0], fogColor[1], fogColor[2], fogColor[3]);
   bindTarget(mainTarget);
   clearTargetColorDepth(mainTarget);
-  renderScenes({s.logo, s.torus, s.boxDrop, s.titleLogo, s.textOverlay, s.floor}, PassDepth);
+  renderScenes(showScenes, PassDepth);
 
   glDepthFunc(GL_LEQUAL);
   gl.ActiveTexture(GL_TEXTURE0);
@@ -94,14 +92,14 @@ void mainPasses() {
   // The occlusion term reads the eye distances from its blue channel.
   glBindTexture(GL_TEXTURE_2D, velocityTarget->colorTexture);
   setSpotLight(showSpotLight(lightPosition, lightDirection));
-  renderScenes({s.logo, s.boxDrop, s.torus, s.titleLogo, s.floor}, PassColor);
+  renderScenes(showScenes, PassColor);
 
   for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1, GL_TEXTURE2}) {
     gl.ActiveTexture(unit);
     glDisable(GL_TEXTURE_2D);
   }
   glDepthMask(GL_FALSE);
-  renderScenes({s.textOverlay, s.flares1, s.flares2}, PassOverlay);
+  renderScenes(showScenes, PassOverlay);
   glDepthMask(GL_TRUE);
 }
 

@@ -16,7 +16,7 @@
 #include "show/invitation_lines.h"
 #include "show/show_script.h"
 
-ShowScenes showScenes;
+SceneSet showScenes;
 
 namespace {
 
@@ -36,33 +36,21 @@ bool textDirectionFixed = false;
 
 }  // namespace
 
-void renderScenes(std::initializer_list<Scene*> scenes, RenderPass pass) {
-  for (Scene* scene : scenes)
-    if (scene && scene->visible) scene->render(pass);
-}
-
-void updateScenes(std::initializer_list<Scene*> scenes, double t, double dt) {
-  for (Scene* scene : scenes)
-    if (scene && scene->active) scene->update(t, dt);
-}
-
 int initShowScenes() {
-  ShowScenes& s = showScenes;
-  s.logo = &logoScene;
-  s.titleLogo = &titleLogoScene;
-  s.torus = &torusScene;
-  s.boxDrop = &boxDropScene;
-  s.flares1 = &flareScene1;
-  s.floor = &floorScene;
-  s.flares2 = &flareScene2;
+  SceneSet& s = showScenes;
+  s[SceneId::Logo] = &logoScene;
+  s[SceneId::TitleLogo] = &titleLogoScene;
+  s[SceneId::Torus] = &torusScene;
+  s[SceneId::BoxDrop] = &boxDropScene;
+  s[SceneId::Floor] = &floorScene;
+  s[SceneId::Flares1] = &flareScene1;
+  s[SceneId::Flares2] = &flareScene2;
+  s[SceneId::TextOverlay] = &textOverlayScene;
   torusScene.setBoxScene(&boxDropScene);
   boxDropScene.logo = &logoScene;
-  s.textOverlay = &textOverlayScene;
   // The second flare scene darkens: it is switched before the inits.
   flareScene2.darkening = true;
-  for (Scene* scene :
-       {s.logo, s.titleLogo, s.torus, s.boxDrop, s.floor, s.flares1, s.flares2, s.textOverlay})
-    if (scene && scene->init() != 0) return 1;
+  if (initScenes(s) != 0) return 1;
 
   textOverlayScene.flares = &flareScene2;
   textOverlayScene.logo = &logoScene;
@@ -72,10 +60,7 @@ int initShowScenes() {
   boxDropScene.floor = &floorScene;
   torusScene.flares = &flareScene1;
   titleLogoScene.tori = TorusAnchors{torusState.model, torusState.angle, torusState.rad};
-  for (Scene* scene : {s.logo, s.boxDrop, s.floor, s.textOverlay})
-    if (scene) scene->active = scene->visible = 1;
-  // Woken by the box drop when its boxes hand over to the tori.
-  torusScene.active = torusScene.visible = 0;
+  switchScenesAfterInit(s);
   textDirectionFixed = false;
   return 0;
 }
@@ -85,7 +70,7 @@ void runShowScripts() {
   cast.timeline = &showTimeline;
   cast.eye = &eyeSwitcher;
   cast.aim = &aimSwitcher;
-  cast.titleLogo = showScenes.titleLogo;
+  cast.titleLogo = &titleLogoScene;
   cast.boxes = &boxDropScene;
   cast.logo = &logoScene;
   cast.textOverlay = &textOverlayScene;
@@ -101,8 +86,5 @@ void runShowFrameEvents(double t, double dt) {
 }
 
 void updateShowScenes(double t, double dt) {
-  const ShowScenes& s = showScenes;
-  updateScenes(
-      {s.torus, s.boxDrop, s.logo, s.floor, s.flares1, s.flares2, s.textOverlay, s.titleLogo}, t,
-      dt);
+  updateScenes(showScenes, t, dt);
 }

@@ -17,14 +17,15 @@ import os
 import re
 import sys
 
-# What each layer may include besides itself. The chain frame > show >
-# scenes > render > content > base is relaxed: a layer may use any layer
-# below it. Sound stands beside the chain on base; its output, render and the
-# frame are the only ones that reach platform/.
-CHAIN = ["frame", "show", "scenes", "render", "content", "base"]
+# What each layer may include besides itself. The chain capture > frame >
+# show > scenes > render > content > base is relaxed: a layer may use any
+# layer below it. Sound stands beside the chain on base; its output, render,
+# the frame and the capture program are the only ones that reach platform/.
+CHAIN = ["capture", "frame", "show", "scenes", "render", "content", "base"]
 MAY_USE = {name: set(CHAIN[i + 1 :]) for i, name in enumerate(CHAIN)}
 MAY_USE["render"] |= {"platform", "data"}
 MAY_USE["frame"] |= {"sound", "sound/output", "platform", "data"}
+MAY_USE["capture"] |= MAY_USE["frame"]
 MAY_USE["sound"] = {"base"}
 MAY_USE["sound/output"] = {"sound", "platform", "base"}
 MAY_USE["platform"] = set()

@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     }
   };
   h.runTo(kStart, followCamera);
-  showScenes.torus = &h.torus;
-  showScenes.flares1 = &h.flares;
+  showScenes[SceneId::Torus] = &h.torus;
+  showScenes[SceneId::Flares1] = &h.flares;
   displayConfig.postProcess = 1;
 
   printRenderer();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/capture_options.h"
+#include "capture/capture_options.h"
 
 namespace {
 

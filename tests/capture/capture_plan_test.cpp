@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/capture_options.h"
-#include "frame/capture_plan.h"
+#include "capture/capture_options.h"
+#include "capture/capture_plan.h"
 
 namespace {
 

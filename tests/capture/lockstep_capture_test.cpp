@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/timeline.h"
+#include "capture/capture_output.h"
+#include "capture/capture_plan.h"
+#include "capture/lockstep_capture.h"
 #include "data/embedded.h"
-#include "frame/capture_output.h"
-#include "frame/capture_plan.h"
-#include "frame/lockstep_capture.h"
 #include "frame/show_entry.h"
 #include "sound/output/pcm_convert.h"
 #include "sound/player/song_player.h"

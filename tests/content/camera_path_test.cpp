@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/resource_archive.h"
@@ -110,6 +111,27 @@ TEST(LoadCameraPath, RejectsMalformedFiles) {
     EXPECT_FALSE(parseCameraPath(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()))) << c.what;
   }
   EXPECT_TRUE(parseCameraPath(file(128, 128, 128).data(), 12 + 24 * 128));
+}
+
+// x keys at -2e38 and 2e38 once loaded and then evaluated to NaN between
+// them; the loader refuses them and says which key of which channel.
+TEST(LoadCameraPath, RefusesValuesWhoseCurveWouldOverflow) {
+  std::vector<unsigned char> far;
+  putBlock(far, 3, ramp(3, 1));
+  putBlock(far, 3, {{0, 1}, {1, -2e38f}, {2, 2e38f}});
+  putBlock(far, 3, ramp(3, 1));
+  std::string error;
+  EXPECT_FALSE(parseCameraPath(far.data(), static_cast<uint32_t>(far.size()), &error));
+  EXPECT_NE(error.find("key 3 of the y channel"), std::string::npos) << error;
+  EXPECT_NE(error.find("float range"), std::string::npos) << error;
+
+  std::vector<unsigned char> wide;  // far apart, but the curve fits
+  putBlock(wide, 2, {{0, -1.6e38f}, {1, 1.6e38f}});
+  putBlock(wide, 2, ramp(2, 1));
+  putBlock(wide, 2, ramp(2, 1));
+  auto path = parseCameraPath(wide.data(), static_cast<uint32_t>(wide.size()), &error);
+  ASSERT_TRUE(path) << error;
+  for (double t = 0; t <= 1; t += 1.0 / 32) EXPECT_TRUE(std::isfinite(path->value(t, 0).x)) << t;
 }
 
 TEST(CameraPath, StartMovesItsClock) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "content/spline_track.h"
 
@@ -169,4 +170,43 @@ TEST(SplineTrack, NormalizeTimesMapsOntoTheUnitInterval) {
   one.addKey(3, 1);
   one.normalizeTimes();
   EXPECT_EQ(one.keys[0].time, 3);  // no span to map
+}
+
+// Keys whose values lie so far apart that their differences pass the largest
+// float once turned the curve between them into inf - inf. The check names
+// the key that spoils the track, and what it passes evaluates finite.
+TEST(SplineTrack, FirstOverflowingKeyNamesValuesTooFarApart) {
+  struct Case {
+    const char* what;
+    std::vector<float> values;  // at times 0, 1, 2, ...
+    float tension;
+    int expected;
+  };
+  const float inf = INFINITY;
+  const Case cases[] = {
+      {"the show's kind of values", {55.2f, 679.0f, -81.8f, 19.4f}, 0, -1},
+      {"one key, however large", {3.4e38f}, 0, -1},
+      {"-2e38 to 2e38", {-2e38f, 2e38f}, 0, 1},
+      {"the jump in the middle of a path", {0, 1, -2e38f, 2e38f, 5}, 0, 3},
+      {"a jump just inside the range", {-1.6e38f, 1.6e38f}, 0, -1},
+      {"steps that cancel in the tangent", {-1e38f, 1e38f, -1e38f}, 0, -1},
+      {"each step fine, the tangent through them not", {-1.8e38f, 0, 1.8e38f}, 0, 1},
+      {"a large value, held", {3e38f, 3e38f, 3e38f}, 0, -1},
+      {"a tension that multiplies the tangent", {0, 1e37f, 2e37f}, -1e3f, 1},
+      {"an infinite value", {0, inf, 2}, 0, 1},
+      {"a NaN value", {0, 1, std::nanf("")}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SplineTrack t(8, Clamp);
+    for (size_t i = 0; i < c.values.size(); ++i)
+      t.addKey(static_cast<float>(i), c.values[i], c.tension);
+    EXPECT_EQ(t.firstOverflowingKey(), c.expected) << c.what;
+    if (c.expected >= 0) continue;
+    for (float x = -0.5f; x < c.values.size() + 0.5f; x += 1.0f / 64)
+      ASSERT_TRUE(std::isfinite(t.evaluate(x))) << c.what << " at " << x;
+  }
+  SplineTrack wideTimes(4, Clamp);
+  wideTimes.addKey(-2e38f, 0);
+  wideTimes.addKey(2e38f, 1);
+  EXPECT_EQ(wideTimes.firstOverflowingKey(), 1) << "a time span past the float range";
 }

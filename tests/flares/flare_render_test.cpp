@@ -57,11 +57,11 @@ class FlareRenderTest : public GlTest {
     specks.darkening = true;
     fillGlows(glows);
     fillSpecks(specks);
-    showScenes.flares1 = &glows;
-    showScenes.flares2 = &specks;
+    showScenes[SceneId::Flares1] = &glows;
+    showScenes[SceneId::Flares2] = &specks;
   }
 
-  void TearDown() override { showScenes.flares1 = showScenes.flares2 = nullptr; }
+  void TearDown() override { showScenes[SceneId::Flares1] = showScenes[SceneId::Flares2] = nullptr; }
 
   void drawFrame() { renderShot(kEye, kAim, 1.0, 0.016, &image); }
 

@@ -98,16 +98,16 @@ class FloorLookTest : public GlTest {
   }
 
   void TearDown() override {
-    showScenes.boxDrop = nullptr;
-    showScenes.floor = nullptr;
+    showScenes[SceneId::BoxDrop] = nullptr;
+    showScenes[SceneId::Floor] = nullptr;
   }
 
   // One frame of the show's passes over the boxes and `floor`.
   void renderFrame(FloorScene& floor, const char* png, CapturedImage* image) {
     boxes->active = boxes->visible = 1;
     floor.active = floor.visible = 1;
-    showScenes.boxDrop = boxes;
-    showScenes.floor = &floor;
+    showScenes[SceneId::BoxDrop] = boxes;
+    showScenes[SceneId::Floor] = &floor;
     renderShot(kEye, Vec4(60, 150, 0, 1), 1.0, kShowStep, image);
     writeTestPng(*image, png);
   }

@@ -32,7 +32,7 @@ TEST(ShowFrameEvents, RunTheShowTimelineWithTheFramesTime) {
 
 TEST(ShowFrameEvents, LinesTakeTheCamerasUpAxisOnceAfter107Seconds) {
   initShowScenes();  // without a display the inits fail, but the slots are set
-  auto* overlay = dynamic_cast<TextOverlayScene*>(showScenes.textOverlay);
+  auto* overlay = dynamic_cast<TextOverlayScene*>(showScenes[SceneId::TextOverlay]);
   ASSERT_TRUE(overlay);
   camera.world.setColumn(1, Vec4(0.1f, 0.9f, 0.2f, 0));
   runShowFrameEvents(107.0, 0.02);

@@ -1,5 +1,7 @@
 // The .anm loader on arbitrary bytes, and the loaded path evaluated before,
-// inside and far past its keys, in each of the track modes.
+// inside and far past its keys, in each of the track modes. A path the
+// loader accepts must give finite points.
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -26,7 +28,10 @@ void evaluateTracks(CameraPath& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto path = parseCameraPath(data, uint32_t(size));
   if (!path) return 0;
-  for (double t : kTimes) (void)path->value(t, 0.01);
+  for (double t : kTimes) {
+    const Vec4 p = path->value(t, 0.01);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) __builtin_trap();
+  }
   auto shifted = path->cloneShifted(2.5f, 1.0f, -1.0f, 0.5f);
   for (double t : kTimes) (void)shifted->value(t, 0.01);
   evaluateTracks(*path);

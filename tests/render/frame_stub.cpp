@@ -5,14 +5,9 @@
 #include "frame/show_hooks.h"
 #include "frame/show_scenes.h"
 
-ShowScenes showScenes;
+SceneSet showScenes;
 Vec4 stubCameraEye(0, 150, -500, 1);
 Vec4 stubCameraAim(0, 0, 0, 1);
-
-void renderScenes(std::initializer_list<Scene*> scenes, RenderPass pass) {
-  for (Scene* scene : scenes)
-    if (scene && scene->visible) scene->render(pass);
-}
 
 void evaluateShowCamera(double, double, Vec4* eye, Vec4* aim) {
   *eye = stubCameraEye;

@@ -98,14 +98,14 @@ class LitSceneTest : public GlTest {
     computeLight();
     ASSERT_EQ(scene.init(), 0);
     scene.active = scene.visible = 1;
-    showScenes.boxDrop = &scene;
+    showScenes[SceneId::BoxDrop] = &scene;
     // From the light's side of the boxes, so lit and self-shadowed faces and
     // a cast shadow are all in view.
     renderShot(Vec4(-260, 130, -200, 1), Vec4(0, 20, 0, 1), 1.0, 0.016, &image);
     writeTestPng(image, "lit_scene.png");
   }
 
-  void TearDown() override { showScenes.boxDrop = nullptr; }
+  void TearDown() override { showScenes[SceneId::BoxDrop] = nullptr; }
 
   // Window pixel (from the top) of a world point, through the frame's camera.
   const uint8_t* pixelOf(float x, float y, float z) const {

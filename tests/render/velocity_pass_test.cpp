@@ -80,7 +80,7 @@ TEST_F(GlTest, MovingBoxWritesItsScreenVelocity) {
   MovingBoxScene scene;
   ASSERT_EQ(scene.init(), 0);
   scene.visible = 1;
-  showScenes.boxDrop = &scene;
+  showScenes[SceneId::BoxDrop] = &scene;
   stubCameraEye = Vec4(0, 150, -500, 1);
   stubCameraAim = Vec4(0, 0, 0, 1);
   displayConfig.postProcess = 1;
@@ -88,7 +88,7 @@ TEST_F(GlTest, MovingBoxWritesItsScreenVelocity) {
   renderer.beginFrame();
   renderer.drawFrame(1.0, kStep);
   renderer.endFrame();
-  showScenes.boxDrop = nullptr;
+  showScenes[SceneId::BoxDrop] = nullptr;
 
   std::vector<float> velocity;
   captureTargetFloats(*velocityTarget, &velocity);

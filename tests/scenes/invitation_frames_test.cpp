@@ -48,9 +48,9 @@ class ShowLines : public SceneGlTest {
     overlay.logo = &logo;
     overlay.flares = &flares;
     logo.active = logo.visible = overlay.active = overlay.visible = 1;
-    showScenes.logo = &logo;
-    showScenes.flares2 = &flares;
-    showScenes.textOverlay = &overlay;
+    showScenes[SceneId::Logo] = &logo;
+    showScenes[SceneId::Flares2] = &flares;
+    showScenes[SceneId::TextOverlay] = &overlay;
   }
 
   // Runs the frames up to t as the show does: timeline, camera, updates.

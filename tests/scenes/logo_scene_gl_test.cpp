@@ -43,7 +43,7 @@ class LogoSceneFrames : public SceneGlTest {
     SceneGlTest::SetUp();
     ASSERT_EQ(logo.init(), 0);
     logo.active = logo.visible = 1;
-    showScenes.logo = &logo;
+    showScenes[SceneId::Logo] = &logo;
   }
 
   LetterGroup* word(int i, float thresh) {
@@ -127,7 +127,7 @@ TEST_F(LogoSceneFrames, HiddenAndRemovedLettersDrawNothingInAnyPass) {
   LogoScene fresh;
   ASSERT_EQ(fresh.init(), 0);
   fresh.visible = 1;
-  showScenes.logo = &fresh;
+  showScenes[SceneId::Logo] = &fresh;
   writeWord(fresh.addLetterGroup(0), kWord, kWordX[1]);
   renderSceneFrame(kEye, kAim, 1.0, &alone);
   EXPECT_EQ(changedPixels(afterRemoval, alone, 0, 0, 800, 600, 0), 0);

@@ -64,12 +64,12 @@ bool openSceneGl() {
 }
 
 void SceneGlTest::TearDown() {
-  showScenes = ShowScenes();
+  showScenes = SceneSet();
 }
 
 void renderSceneFrame(const Vec4& eye, const Vec4& aim, double t, CapturedImage* image,
                       bool postProcess, float fade) {
-  showScenes.floor = &ground;
+  showScenes[SceneId::Floor] = &ground;
   renderShot(eye, aim, t, 0.016, image, postProcess, fade);
 }
 

@@ -40,7 +40,7 @@ TEST_F(SceneGlTest, TitleLettersStandInTheirRowThePAndTheDigitsTaller) {
   displayConfig.fieldOfView = 70.0f;
   CapturedImage empty, frame;
   renderSceneFrame(kEye, kAim, 110.0, &empty);
-  showScenes.titleLogo = &title;
+  showScenes[SceneId::TitleLogo] = &title;
   renderSceneFrame(kEye, kAim, 110.0, &frame);
   displayConfig.fieldOfView = fieldOfView;
   writeTestPng(frame, "title_row.png");

@@ -92,12 +92,12 @@ class TorusRenderTest : public GlTest {
     runShowScript(cast);
     h.levels = [this](double t) { levels.apply(t); };
     h.flares.visible = 1;
-    showScenes.torus = &h.torus;
-    showScenes.flares1 = &h.flares;
+    showScenes[SceneId::Torus] = &h.torus;
+    showScenes[SceneId::Flares1] = &h.flares;
     displayConfig.postProcess = 1;
   }
 
-  void TearDown() override { showScenes.torus = showScenes.flares1 = nullptr; }
+  void TearDown() override { showScenes[SceneId::Torus] = showScenes[SceneId::Flares1] = nullptr; }
 
   // Frames up to t, then two drawn ones, so that the velocity pass has a
   // previous frame to compare with. The fade the show lays over this part
@@ -302,7 +302,7 @@ TEST_F(TorusRenderTest, WheelsShadowThemselvesAndEachOther) {
   CapturedImage shadowed, unshadowed;
   redrawMain(&shadowed);
   WithoutShadowPass proxy(&h.torus);
-  showScenes.torus = &proxy;
+  showScenes[SceneId::Torus] = &proxy;
   redrawMain(&unshadowed);
   int darker = 0, lighter = 0;
   for (size_t b = 0; b < shadowed.rgba.size(); b += 4) {

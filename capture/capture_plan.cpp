@@ -1,11 +1,11 @@
 // Frame numbers, worker shares and the frames' soundtrack spans.
-#include "frame/capture_plan.h"
+#include "capture/capture_plan.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "frame/capture_options.h"
+#include "capture/capture_options.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Worker processes, the pipe messages between them and the parent's merge.
-#include "frame/capture_workers.h"
+#include "capture/capture_workers.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "frame/capture_output.h"
-#include "frame/capture_progress.h"
-#include "frame/lockstep_capture.h"
+#include "capture/capture_output.h"
+#include "capture/capture_progress.h"
+#include "capture/lockstep_capture.h"
 #include "frame/show_entry.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Side files, the video sink and the stills sink.
-#include "frame/capture_output.h"
+#include "capture/capture_output.h"
 
 #include <limits.h>
 #include <signal.h>
@@ -12,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/capture_options.h"
-#include "frame/capture_plan.h"
-#include "frame/lockstep_capture.h"
+#include "capture/capture_options.h"
+#include "capture/capture_plan.h"
+#include "capture/lockstep_capture.h"
 #include "platform/video_writer.h"
 
 namespace {

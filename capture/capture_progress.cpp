@@ -1,5 +1,5 @@
 // Progress line arithmetic and printing.
-#include "frame/capture_progress.h"
+#include "capture/capture_progress.h"
 
 #include <time.h>
 #include <unistd.h>

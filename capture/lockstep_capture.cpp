@@ -1,11 +1,11 @@
 // The lockstep host and renderer around the show's frame loop.
-#include "frame/lockstep_capture.h"
+#include "capture/lockstep_capture.h"
 
 #include <vector>
 
+#include "capture/capture_output.h"
+#include "capture/capture_progress.h"
 #include "content/frame_state.h"
-#include "frame/capture_output.h"
-#include "frame/capture_progress.h"
 #include "frame/frame_loop.h"
 #include "frame/show_entry.h"
 #include "frame/show_hooks.h"

@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "frame/capture_options.h"
-#include "frame/capture_output.h"
-#include "frame/capture_plan.h"
-#include "frame/capture_progress.h"
-#include "frame/capture_workers.h"
-#include "frame/lockstep_capture.h"
+#include "capture/capture_options.h"
+#include "capture/capture_output.h"
+#include "capture/capture_plan.h"
+#include "capture/capture_progress.h"
+#include "capture/capture_workers.h"
+#include "capture/lockstep_capture.h"
 #include "frame/show_entry.h"
 
 namespace {

@@ -10,8 +10,8 @@
 // themselves (each to its own name); they only report progress.
 #pragma once
 
-#include "frame/capture_options.h"
-#include "frame/capture_plan.h"
+#include "capture/capture_options.h"
+#include "capture/capture_plan.h"
 
 // Frames in one run of a worker's share.
 uint32_t workerChunk(int fps);

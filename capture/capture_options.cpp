@@ -1,6 +1,6 @@
 // Parsing and checking of the capture tool's options: every mistake is
 // caught here, before a window or a file is made.
-#include "frame/capture_options.h"
+#include "capture/capture_options.h"
 
 #include <cerrno>
 #include <cmath>

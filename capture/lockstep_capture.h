@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/capture_plan.h"
+#include "capture/capture_plan.h"
 
 class FrameSink;
 class CaptureProgress;
