@@ -11,12 +11,14 @@
 #include "frame/show_clock.h"
 
 const char kCaptureUsage[] =
-    "usage: vantobel-capture -o FILE.mp4|FILE.mkv [--from S] [--to S] [--fps N] [--crf N] "
-    "[--jobs N]\n"
+    "usage: vantobel-capture -o FILE.mp4|FILE.mkv|FILE.webm [--from S] [--to S] [--fps N] "
+    "[--crf N] [--jobs N]\n"
     "       vantobel-capture --png DIR (--at T1,T2,... | [--from S] [--to S]) [--fps N] "
     "[--jobs N]\n"
     "  times are show seconds, 0 to 156; the span is [from, to), default the whole show\n"
-    "  MP4 holds H.264 and AAC, MKV H.264 and FLAC (the exact soundtrack samples)\n";
+    "  MP4 holds H.264 and AAC, MKV H.264 and FLAC (the exact soundtrack samples),\n"
+    "  WebM VP9 and Opus; --crf is the video quality, lower is better: H.264 0 to 51\n"
+    "  (default 18), VP9 0 to 63 (default 24)\n";
 
 namespace {
 
@@ -79,6 +81,14 @@ bool endsWith(const std::string& s, const char* suffix) {
   return s.size() > n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
+bool checkCrf(const CaptureOptions& o, VideoContainer container, std::string* error) {
+  if (o.crf <= maxCrf(container)) return true;
+  *error = "--crf " + std::to_string(o.crf) + ": H.264 (.mp4, .mkv) takes 0 to " +
+           std::to_string(maxCrf(VideoContainer::Mp4)) + ", VP9 (.webm) 0 to " +
+           std::to_string(maxCrf(VideoContainer::WebM));
+  return false;
+}
+
 // The combinations that make sense: one output, and --at only for stills.
 bool checkCombination(const CaptureOptions& o, std::string* error) {
   if (o.video.empty() == o.pngDir.empty()) {
@@ -86,10 +96,12 @@ bool checkCombination(const CaptureOptions& o, std::string* error) {
                              : "-o and --png do not go together";
     return false;
   }
-  if (!o.video.empty() && !endsWith(o.video, ".mp4") && !endsWith(o.video, ".mkv")) {
-    *error = "-o " + o.video + ": the file name must end in .mp4 or .mkv";
+  VideoContainer container;
+  if (!o.video.empty() && !videoContainerFor(o.video, &container)) {
+    *error = "-o " + o.video + ": the file name must end in .mp4, .mkv or .webm";
     return false;
   }
+  if (!o.video.empty() && !checkCrf(o, container, error)) return false;
   if (!o.at.empty() && o.pngDir.empty()) {
     *error = "--at writes stills: it needs --png DIR";
     return false;
@@ -106,6 +118,30 @@ bool checkCombination(const CaptureOptions& o, std::string* error) {
 }
 
 }  // namespace
+
+bool videoContainerFor(const std::string& path, VideoContainer* container) {
+  struct Ending {
+    const char* suffix;
+    VideoContainer container;
+  };
+  static const Ending endings[] = {{".mp4", VideoContainer::Mp4},
+                                   {".mkv", VideoContainer::Mkv},
+                                   {".webm", VideoContainer::WebM}};
+  for (const Ending& e : endings)
+    if (endsWith(path, e.suffix)) {
+      *container = e.container;
+      return true;
+    }
+  return false;
+}
+
+int defaultJobs(unsigned cores, size_t frames, uint32_t chunk) {
+  const size_t runs = chunk > 0 ? (frames + chunk - 1) / chunk : frames;
+  size_t jobs = cores > 0 ? cores : 1;
+  if (runs < jobs) jobs = runs > 0 ? runs : 1;
+  if (jobs > static_cast<size_t>(kMaxCaptureJobs)) jobs = kMaxCaptureJobs;
+  return static_cast<int>(jobs);
+}
 
 bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
@@ -134,7 +170,7 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* o, s
     } else if (a == "--fps") {
       ok = parseInt(v, "--fps", 1, kMaxCaptureFps, &o->fps, error);
     } else if (a == "--crf") {
-      ok = parseInt(v, "--crf", 0, 51, &o->crf, error);
+      ok = parseInt(v, "--crf", 0, maxCrf(VideoContainer::WebM), &o->crf, error);
     } else if (a == "--jobs") {
       ok = parseInt(v, "--jobs", 1, kMaxCaptureJobs, &o->jobs, error);
     } else if (a == "--worker") {

@@ -1,12 +1,17 @@
 // The capture tool's command line.
 //
-//   vantobel-capture -o FILE.mp4|FILE.mkv [--from S] [--to S] [--fps N] [--crf N] [--jobs N]
+//   vantobel-capture -o FILE.mp4|FILE.mkv|FILE.webm [--from S] [--to S] [--fps N] [--crf N]
+//                    [--jobs N]
 //   vantobel-capture --png DIR --at T1,T2,...  [--fps N] [--jobs N]
 //   vantobel-capture --png DIR [--from S] [--to S] [--fps N] [--jobs N]
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/video_writer.h"
 
 struct CaptureOptions {
   std::string video;       // -o: the video file
@@ -16,8 +21,8 @@ struct CaptureOptions {
   double to = 156.0;
   bool spanGiven = false;  // --from or --to was on the line
   int fps = 60;
-  int crf = 18;
-  int jobs = 1;  // worker processes; 1 = render in this process
+  int crf = -1;  // -1: the video encoder's default (defaultCrf)
+  int jobs = 0;  // worker processes; 1 = render in this process, 0 = not given (see defaultJobs)
   // A worker started by a parent: its number and the descriptor it writes to.
   int worker = -1;
   int workerFd = -1;
@@ -26,8 +31,18 @@ struct CaptureOptions {
 constexpr int kMaxCaptureFps = 240;
 constexpr int kMaxCaptureJobs = 64;
 
+// The container a video file name asks for by its ending: .mp4, .mkv or
+// .webm; false for any other name.
+bool videoContainerFor(const std::string& path, VideoContainer* container);
+
 // Fills `options`; false with a one-line reason in *error.
 bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options,
                          std::string* error);
 
 extern const char kCaptureUsage[];
+
+// The worker count when --jobs is not given: one per core (measured best:
+// llvmpipe spreads one frame over its threads less well than the workers
+// spread the frames), but no more than there are runs of `chunk` frames
+// among `frames`, so that a short capture keeps its cores in few workers.
+int defaultJobs(unsigned cores, size_t frames, uint32_t chunk);

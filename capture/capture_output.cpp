@@ -23,10 +23,8 @@ std::string systemError(const std::string& what) {
   return what + ": " + std::strerror(errno);
 }
 
-bool endsWith(const std::string& s, const char* suffix) {
-  const size_t n = std::strlen(suffix);
-  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
+// The files' title tag: the show's name, as its window is titled.
+constexpr char kVideoTitle[] = "Vantobel";
 
 // Side files being written, for the signal handler: a capture that is
 // interrupted leaves nothing behind.
@@ -134,12 +132,14 @@ class VideoSink : public FrameSink {
   bool open(const CaptureOptions& o, int width, int height, std::string* error) {
     if (!side_.create(o.video, error)) return false;
     VideoSettings settings;
-    settings.container = endsWith(o.video, ".mp4") ? VideoContainer::Mp4 : VideoContainer::Mkv;
+    videoContainerFor(o.video, &settings.container);
     settings.width = width;
     settings.height = height;
     settings.fps = o.fps;
     settings.crf = o.crf;
     settings.sampleRate = kCaptureSampleRate;
+    settings.title = kVideoTitle;
+    settings.software = "vantobel-capture";
     if (!writer_.open(side_.path().c_str(), settings)) {
       *error = o.video + ": " + writer_.error();
       return false;

@@ -14,7 +14,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "capture/capture_output.h"
@@ -151,16 +150,8 @@ class WorkerPool {
   std::vector<std::unique_ptr<Message>> spare_;
 };
 
-std::string workerThreads(int jobs) {
-  // llvmpipe's rasteriser threads default to one per core; several workers
-  // each taking every core only fight over them.
-  const unsigned cores = std::thread::hardware_concurrency();
-  const unsigned share = cores > static_cast<unsigned>(jobs) ? cores / jobs : 1;
-  return std::to_string(share);
-}
-
 bool WorkerPool::start(int argc, char** argv, const CaptureOptions& o, std::string* error) {
-  const std::string threads = workerThreads(o.jobs);
+  const std::string jobs = std::to_string(o.jobs);
   for (int w = 0; w < o.jobs; ++w) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -171,13 +162,15 @@ bool WorkerPool::start(int argc, char** argv, const CaptureOptions& o, std::stri
     const std::string number = std::to_string(w);
     const std::string fd = std::to_string(fds[1]);
     std::vector<char*> args(argv, argv + argc);
-    const char* extra[] = {"--worker", number.c_str(), "--worker-fd", fd.c_str()};
+    // The count is passed on even when it was the default, so that every
+    // worker deals the frames out the same way.
+    const char* extra[] = {"--worker", number.c_str(), "--worker-fd",
+                           fd.c_str(), "--jobs",       jobs.c_str()};
     for (const char* e : extra) args.push_back(const_cast<char*>(e));
     args.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
       fcntl(fds[1], F_SETFD, 0);  // the one descriptor the worker keeps
-      setenv("LP_NUM_THREADS", threads.c_str(), 0);
       execv("/proc/self/exe", args.data());
       _exit(127);
     }

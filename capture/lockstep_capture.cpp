@@ -10,6 +10,7 @@
 #include "frame/show_entry.h"
 #include "frame/show_hooks.h"
 #include "render/frame_capture.h"
+#include "render/pixel_readback.h"
 #include "render/render_target.h"
 
 namespace {
@@ -26,13 +27,23 @@ class LockstepCapture : public FrameHost, public FrameRenderer {
         window_(window),
         progress_(progress),
         times_(*times) {
-    audio_.resize(2 * static_cast<size_t>(samplesInFrame(0, plan.fps) + 1));
+    const size_t samples = 2 * static_cast<size_t>(samplesInFrame(0, plan.fps) + 1);
+    audio_.resize(samples);
+    for (Pending& p : pending_) p.audio.resize(samples);
   }
 
   bool failed() const { return failed_; }
+  // The failure was reading a frame back, not the sink.
+  bool readFailed() const { return readError_; }
+
+  // Writes the frames whose read-backs are still queued.
+  void flush() {
+    while (readback_.queued() > 0 && !failed_) writeOldest();
+  }
 
   // --- FrameHost ---
   PumpResult pumpOneEvent() override {
+    if (schedule_.done(frame_)) flush();
     if (failed_ || schedule_.done(frame_)) return PumpResult::Quit;
     work_ = schedule_.work(frame_);
     frameStart_ = monotonicSeconds();
@@ -45,7 +56,9 @@ class LockstepCapture : public FrameHost, public FrameRenderer {
     (drawing() ? times_.draw : times_.advance) += end - frameStart_ - frameSound_;
     ++times_.framesRun;
     if (drawing()) ++times_.framesDrawn;
-    if (work_ == FrameWork::Write) writeFrame(end);
+    // The read just queued overlaps the next frame; the one before it is
+    // written now (waiting for it only if it is still being drawn).
+    if (readback_.queued() == PixelReadback::kBuffers) writeOldest();
     ++frame_;
   }
 
@@ -63,11 +76,13 @@ class LockstepCapture : public FrameHost, public FrameRenderer {
   void endFrame() override {
     if (!drawing()) return;
     showFrameRenderer().endFrame();
+    if (work_ != FrameWork::Write) return;
     const int y = (displayConfig.windowHeight - displayConfig.targetHeight) / 2;
-    captureTargetRegion(window_, 0, y, displayConfig.targetWidth, displayConfig.targetHeight,
-                        &image_);
-    // The window shows no alpha; the stills should not either.
-    for (size_t i = 3; i < image_.rgba.size(); i += 4) image_.rgba[i] = 255;
+    Pending& p = pending_[(oldest_ + readback_.queued()) % PixelReadback::kBuffers];
+    p.frame = frame_;
+    p.audio.swap(audio_);
+    p.audioFrames = audioFrames_;
+    readback_.start(window_, 0, y, displayConfig.targetWidth, displayConfig.targetHeight);
   }
 
  private:
@@ -82,12 +97,23 @@ class LockstepCapture : public FrameHost, public FrameRenderer {
     times_.sound += frameSound_;
   }
 
-  void writeFrame(double start) {
+  // The oldest queued read-back, with the sound of its frame, to the sink.
+  void writeOldest() {
+    const double start = monotonicSeconds();
+    Pending& p = pending_[oldest_];
+    oldest_ = (oldest_ + 1) % PixelReadback::kBuffers;
+    if (!readback_.finish(&image_)) {
+      failed_ = true;
+      readError_ = true;
+      return;
+    }
+    // The window shows no alpha; the stills should not either.
+    for (size_t i = 3; i < image_.rgba.size(); i += 4) image_.rgba[i] = 255;
     CapturedFrame f;
-    f.frame = frame_;
+    f.frame = p.frame;
     f.image = &image_;
-    f.audio = audio_.data();
-    f.audioFrames = audioFrames_;
+    f.audio = p.audio.data();
+    f.audioFrames = p.audioFrames;
     failed_ = !sink_.write(f);
     times_.write += monotonicSeconds() - start;
     ++times_.framesWritten;
@@ -104,10 +130,20 @@ class LockstepCapture : public FrameHost, public FrameRenderer {
   FrameWork work_ = FrameWork::Advance;
   double frameStart_ = 0;
   double frameSound_ = 0;
-  std::vector<int16_t> audio_;
+  // A written frame whose read-back is queued: its number and its sound.
+  struct Pending {
+    uint32_t frame = 0;
+    std::vector<int16_t> audio;
+    int audioFrames = 0;
+  };
+  std::vector<int16_t> audio_;  // this frame's sound, swapped into its Pending
   int audioFrames_ = 0;
+  PixelReadback readback_;
+  Pending pending_[PixelReadback::kBuffers];
+  int oldest_ = 0;
   CapturedImage image_;
   bool failed_ = false;
+  bool readError_ = false;
 };
 
 }  // namespace
@@ -133,12 +169,13 @@ bool runLockstepCapture(const CapturePlan& plan, FrameSink& sink, CaptureProgres
   ShowClock clock;
   beginShow(clock, capture.timerSeconds());
   runFrameLoop(capture, capture, clock, runShowFrameEvents);
+  capture.flush();  // the loop may also end at the show's end
   setWindowFramebuffer(0);
   unbindTarget(window);
   destroyTarget(window);
   delete window;
   if (capture.failed()) {
-    *error = sink.error();
+    *error = capture.readFailed() ? "cannot read a frame back from the GL" : sink.error();
     return false;
   }
   return true;

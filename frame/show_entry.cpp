@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/timer.h"
 #include "render/gl_entry_points.h"
+#include "render/show_textures.h"
 
 namespace {
 
@@ -60,9 +61,17 @@ int startGraphics(ShowMode mode) {
   return 0;
 }
 
+void printFrameRate(uint32_t frames, double seconds) {
+  const double fps = seconds > 0 ? frames / seconds : 0.0;
+  std::printf("vantobel: %u frames in %.2f s: %.2f fps\n", frames, seconds, fps);
+}
+
 }  // namespace
 
 int startShow(ShowMode mode) {
+  // The textures need nothing but the palette: they are made while the
+  // window, the sound and the fonts come up.
+  startTextureGeneration();
   setMessageBoxesShown(mode == ShowMode::Live);
   if (startGraphics(mode) != 0) return 1;
   startShowSound(mode == ShowMode::Offline);
@@ -97,11 +106,22 @@ int runShow(FrameHost& host, const ShowOptions& options) {
     return 1;
   }
   ShowClock clock;
-  if (options.start > 0.0)
-    beginShowAt(host, clock, options.start);
-  else
+  if (options.start > 0.0) {
+    std::fprintf(stderr, "vantobel: running the show to %.1f s without drawing\n", options.start);
+    if (!beginShowAt(host, clock, options.start, liveSeekWatch(host))) {
+      endShow();  // the user ended it during the run-through
+      return 0;
+    }
+  } else {
     beginShow(clock, host.timerSeconds());
-  runFrameLoop(host, showFrameRenderer(), clock, runShowFrameEvents);
+  }
+  const double loopStart = host.timerSeconds();
+  if (options.frameRate) {
+    std::printf("vantobel: counting frames from show time %.2f s\n", options.start);
+    std::fflush(stdout);
+  }
+  const FrameLoopResult result = runFrameLoop(host, showFrameRenderer(), clock, runShowFrameEvents);
+  if (options.frameRate) printFrameRate(result.framesDrawn, host.timerSeconds() - loopStart);
   endShow();
   return 0;
 }

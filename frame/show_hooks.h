@@ -37,12 +37,17 @@ void startShowSound(bool offline);
 void playShowSound();
 // Starts it at a show time, through the player's seek.
 void playShowSoundAt(double seconds);
-// Around the run-through to a late start: renderShowSound and the levels
-// then come from a player of their own that plays the song from its start.
-void beginShowSoundSeek();
+// Around the run-through to a late start: a player of its own plays the
+// song from its start on a thread of its own (or, without one, on the
+// caller's), one video frame of `fps` after the other, and keeps the levels
+// after each of the `frames` frames; the output thread keeps the show's own
+// player to itself. While it runs, sampleShowLevels copies the levels of
+// the frame last named to seekShowSoundTo, which waits for them.
+void beginShowSoundSeek(uint32_t frames, int fps);
+void seekShowSoundTo(uint32_t frame);
 void endShowSoundSeek();
-// Offline (or while seeking): the next `frames` stereo pairs of the song,
-// as the show's output converts them.
+// Offline: the next `frames` stereo pairs of the song, as the show's output
+// converts them.
 void renderShowSound(int16_t* pcm, int frames);
 // Copies the 32 level slots into channelLevelLeft / channelLevelRight.
 void sampleShowLevels();

@@ -8,18 +8,22 @@
 #include "frame/show_clock.h"
 
 const char kShowUsage[] =
-    "usage: vantobel [--window] [--start T]\n"
+    "usage: vantobel [--window] [--start T] [--frame-rate]\n"
     "  --window   run in an ordinary 800x600 window instead of full screen\n"
     "  --start T  begin at show time T seconds (0 to 156); the show before it is\n"
     "             run through without drawing, so the moment looks as it does\n"
-    "             when the show is watched from the start\n"
-    "  Escape or closing the window ends the show.\n";
+    "             when the show is watched from the start; a bar shows how far\n"
+    "             the run-through has come\n"
+    "  --frame-rate  print the frames drawn per second when the show ends\n"
+    "  Escape or closing the window ends the show, also during a run-through.\n";
 
 bool parseShowOptions(int argc, const char* const* argv, ShowOptions* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--window") {
       o->window = true;
+    } else if (a == "--frame-rate") {
+      o->frameRate = true;
     } else if (a == "--help" || a == "-h") {
       o->help = true;
     } else if (a == "--start") {

@@ -2,7 +2,7 @@
 // one section. Without options the show runs as it always does: full
 // screen (or the windowed-mode question), from the start.
 //
-//   vantobel [--window] [--start T] [--help]
+//   vantobel [--window] [--start T] [--frame-rate] [--help]
 #pragma once
 
 #include <string>
@@ -10,6 +10,9 @@
 struct ShowOptions {
   bool window = false;  // the ordinary 800x600 window, no full-screen attempt
   double start = 0.0;   // show seconds to begin at, 0 to 156
+  // Say when the frames start and, at the end, how many were drawn in how
+  // long (the live frame-rate benchmark reads both lines).
+  bool frameRate = false;
   bool help = false;
 };
 

@@ -16,6 +16,7 @@
 #include "render/composition.h"
 #include "render/gl_entry_points.h"
 #include "render/lighting.h"
+#include "render/pass_probe.h"
 #include "render/pass_programs.h"
 #include "render/render_target.h"
 #include "render/spot_light.h"
@@ -48,9 +49,11 @@ void windowView() {
 }
 
 void shadowPass() {
+  passBegin(FrameStage::Shadow);
   beginLightCamera(lightDirection);
   renderScenes(showScenes, PassShadow);
   endLightCamera();
+  passEnd(FrameStage::Shadow);
 }
 
 void sceneCamera(double t, double dt) {
@@ -64,28 +67,33 @@ void sceneCamera(double t, double dt) {
 // Eye distances into blue (cleared to 1), then the screen velocities into
 // red and green of the same float target.
 void velocityPasses() {
+  passBegin(FrameStage::EyeDistance);
   glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
   bindTarget(velocityTarget);
   clearTargetColorDepth(velocityTarget);
   glColorMask(GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE);
   renderScenes(showScenes, PassDepth);
+  passEnd(FrameStage::EyeDistance);
   if (displayConfig.postProcess) {
+    passBegin(FrameStage::Velocity);
     clearTargetDepth(velocityTarget);
     glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_TRUE);
     renderScenes(showScenes, PassVelocity);
+    passEnd(FrameStage::Velocity);
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   unbindTarget(velocityTarget);
 }
 
-// Depth first so the lit pass shades each pixel once; the background is the
-// fog colour, so distant geometry fades into it seamlessly.
+// The background is the fog colour, so distant geometry fades into it
+// seamlessly. No depth pre-pass: llvmpipe shades the lit pass's fragments
+// just as often with one (it tests depth per block inside the shader), and
+// the picture is the same without it, so it would only add its own cost.
 void mainPasses() {
+  passBegin(FrameStage::Color);
   glClearColor(fogColor[0], fogColor[1], fogColor[2], fogColor[3]);
   bindTarget(mainTarget);
   clearTargetColorDepth(mainTarget);
-  renderScenes(showScenes, PassDepth);
-
   glDepthFunc(GL_LEQUAL);
   gl.ActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);
@@ -93,7 +101,9 @@ void mainPasses() {
   glBindTexture(GL_TEXTURE_2D, velocityTarget->colorTexture);
   setSpotLight(showSpotLight(lightPosition, lightDirection));
   renderScenes(showScenes, PassColor);
+  passEnd(FrameStage::Color);
 
+  passBegin(FrameStage::Overlay);
   for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1, GL_TEXTURE2}) {
     gl.ActiveTexture(unit);
     glDisable(GL_TEXTURE_2D);
@@ -101,9 +111,11 @@ void mainPasses() {
   glDepthMask(GL_FALSE);
   renderScenes(showScenes, PassOverlay);
   glDepthMask(GL_TRUE);
+  passEnd(FrameStage::Overlay);
 }
 
 void composeOntoWindow() {
+  passBegin(FrameStage::Compose);
   resolveTarget(mainTarget);
   unbindTarget(mainTarget);
   windowView();
@@ -116,6 +128,7 @@ void composeOntoWindow() {
   else
     copyFrame(mainTarget, windowWidth(), windowHeight(), targetWidth(), targetHeight());
   if (fadeLevel != 0.0f) drawFadeQuad(fadeLevel, windowWidth(), windowHeight());
+  passEnd(FrameStage::Compose);
 }
 
 // After the passes: the levels the updates read, then the updates.

@@ -3,32 +3,51 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "content/frame_state.h"
 #include "frame/show_hooks.h"
 
 namespace {
 
-constexpr int kSampleRate = 44100;
+// Hands over to the watch when its interval has passed on the host's timer.
+class WatchTimer {
+ public:
+  WatchTimer(FrameHost& host, SeekWatch watch) : host_(host), watch_(watch) {}
 
-uint64_t samplesBefore(uint32_t frame) {
-  return static_cast<uint64_t>(frame) * kSampleRate / kSeekFps;
-}
+  // False once the watch abandons the run.
+  bool poll(double done) {
+    if (!watch_.poll) return true;
+    const double now = host_.timerSeconds();
+    if (polled_ && now - last_ < kSeekWatchSeconds) return true;
+    polled_ = true;
+    last_ = now;
+    return watch_.poll(watch_.context, done);
+  }
+
+ private:
+  FrameHost& host_;
+  SeekWatch watch_;
+  bool polled_ = false;
+  double last_ = 0;
+};
 
 }  // namespace
 
-void beginShowAt(FrameHost& host, ShowClock& clock, double seconds) {
+bool beginShowAt(FrameHost& host, ShowClock& clock, double seconds, SeekWatch watch) {
   fadeLevel = 1.0f;
-  beginShowSoundSeek();
   const auto frames = static_cast<uint32_t>(std::llround(seconds * kSeekFps));
-  std::vector<int16_t> pcm(2 * (samplesBefore(1) + 1));
+  beginShowSoundSeek(frames, kSeekFps);
+  WatchTimer timer(host, watch);
   ShowClock seek;
   startShowClockSeconds(seek, 0.0);
   for (uint32_t n = 0; n < frames; ++n) {
+    if (!timer.poll(static_cast<double>(n) / frames)) {
+      endShowSoundSeek();
+      return false;
+    }
     advanceShowClockSeconds(seek, static_cast<double>(n) / kSeekFps);
     runShowFrameEvents(seek.showTime, seek.frameDelta);
-    renderShowSound(pcm.data(), static_cast<int>(samplesBefore(n + 1) - samplesBefore(n)));
+    seekShowSoundTo(n);
     if (n + 1 < frames) {
       advanceShowFrame(seek.showTime, seek.frameDelta);
       continue;
@@ -46,4 +65,5 @@ void beginShowAt(FrameHost& host, ShowClock& clock, double seconds) {
   startShowClockSeconds(clock, host.timerSeconds() - seconds);
   clock.previousTime = seek.previousTime;
   clock.showTime = seek.showTime;
+  return true;
 }

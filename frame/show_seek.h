@@ -11,6 +11,26 @@
 
 // Frames per second of the run-through (the capture's default rate).
 constexpr int kSeekFps = 60;
+// How often, on the host's timer, the run-through hands over to its watch:
+// often enough that a request to quit is seen well within 0.2 s.
+constexpr double kSeekWatchSeconds = 0.02;
 
-// Instead of beginShow, after the start-up.
-void beginShowAt(FrameHost& host, ShowClock& clock, double seconds);
+// Lets the one who started the run-through see it go on and stop it: `poll`
+// is called with the share done (0 to 1) at the start and then about every
+// kSeekWatchSeconds; it returns false to abandon the run. Without a poll
+// the run goes through unwatched.
+struct SeekWatch {
+  bool (*poll)(void* context, double done) = nullptr;
+  void* context = nullptr;
+};
+
+// Instead of beginShow, after the start-up. False when the watch abandoned
+// the run: the song is then not started and the show is to end.
+bool beginShowAt(FrameHost& host, ShowClock& clock, double seconds, SeekWatch watch = {});
+
+// The live show's watch: the host's events are read at every poll, and
+// Escape, a close request or SIGTERM abandon the run (other events are
+// dropped); about every kSeekBarSeconds the window shows a bar of the
+// run-through's progress.
+constexpr double kSeekBarSeconds = 0.05;
+SeekWatch liveSeekWatch(FrameHost& host);

@@ -7,6 +7,7 @@
 
 #include "content/frame_state.h"
 #include "data/embedded.h"
+#include "frame/seek_sound.h"
 #include "frame/show_hooks.h"
 #include "platform/timer.h"
 #include "sound/output/pcm_convert.h"
@@ -17,14 +18,12 @@ namespace {
 
 // Static: the player carries the synth's whole memory.
 SongPlayer songPlayer;
-// While the live show runs through to a late start: a second player renders
-// the song from its beginning for the levels, as a capture would, while the
-// output thread keeps the show's own player to itself.
-SongPlayer* seekPlayer = nullptr;
-
-SongPlayer& levelSource() {
-  return seekPlayer ? *seekPlayer : songPlayer;
-}
+// While the live show runs through to a late start: the song played from
+// its beginning for the levels, as a capture would, while the output thread
+// keeps the show's own player to itself; and the levels of the frame being
+// run.
+SeekSound* seekSound = nullptr;
+const float* seekLevels = nullptr;
 
 uint32_t cycleCounterSeed(void*) {
   return static_cast<uint32_t>(platformCycleCounter());
@@ -49,7 +48,7 @@ void renderShowSound(int16_t* pcm, int frames) {
   float mix[2 * kPiece];
   for (int done = 0; done < frames;) {
     const int n = frames - done < kPiece ? frames - done : kPiece;
-    levelSource().renderAudio(mix, n, false);
+    songPlayer.renderAudio(mix, n, false);
     floatsToPcm16(mix, pcm + 2 * done, static_cast<uint32_t>(2 * n));
     done += n;
   }
@@ -65,22 +64,30 @@ void playShowSoundAt(double seconds) {
   SoundOutput::unlock();
 }
 
-void beginShowSoundSeek() {
-  seekPlayer = new SongPlayer;
-  seekPlayer->timeBase = songPlayer.timeBase;
-  seekPlayer->open(songData.bytes, songData.size, SoundOutput::kSampleRate);
-  seekPlayer->play(0);
+void beginShowSoundSeek(uint32_t frames, int fps) {
+  seekSound = new SeekSound;
+  seekSound->start(songData.bytes, songData.size, songPlayer.timeBase, frames, fps);
+}
+
+void seekShowSoundTo(uint32_t frame) {
+  seekLevels = seekSound->levelsAfter(frame);
 }
 
 void endShowSoundSeek() {
-  delete seekPlayer;
-  seekPlayer = nullptr;
+  delete seekSound;
+  seekSound = nullptr;
+  seekLevels = nullptr;
 }
 
 void sampleShowLevels() {
   for (int slot = 0; slot < kLevelSlots; ++slot) {
     float left = 0.0f, right = 0.0f;
-    levelSource().getChannelLevels(slot, &left, &right);
+    if (seekLevels) {
+      left = seekLevels[slot];
+      right = seekLevels[kLevelSlots + slot];
+    } else {
+      songPlayer.getChannelLevels(slot, &left, &right);
+    }
     channelLevelLeft[slot] = left;
     channelLevelRight[slot] = right;
   }

@@ -13,9 +13,13 @@ extern uint32_t noiseVolumeTexture;
 extern TextureImage tileColorTexture;
 extern TextureImage tileNormalTexture;
 
-// Generates and uploads all four, in the order sprite, noise, tile colour,
-// tile normals, after the palette has been filled. Always true: a failing
-// node leaves what the image holds.
+// Fills the palette and starts generating all four images on worker
+// threads (inline where no thread can be had); any time before
+// buildTextures, which otherwise starts them itself. Once per buildTextures.
+void startTextureGeneration();
+// Waits for the images and uploads them, in the order sprite, noise, tile
+// colour, tile normals. Always true: a failing node leaves what the image
+// holds.
 bool buildTextures();
 
 // The same one by one, for tests that draw with only some of them.

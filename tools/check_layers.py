@@ -39,7 +39,13 @@ MAY_USE["bench"] = LAYERS | {"tools", "tests"}
 
 # System headers kept to one place: the libraries platform/ wraps, and GL,
 # which the CPU-side layers never see.
-PLATFORM_LIBRARIES = re.compile(r"<(SDL2?/|SDL\.h|ft2build\.h|freetype/|fontconfig/|GL/glu\.h)")
+PLATFORM_LIBRARIES = re.compile(
+    r"<(SDL2?/|SDL\.h|ft2build\.h|freetype/|fontconfig/|GL/glu\.h|windows\.h|dsound\.h|mmsystem\.h)",
+    re.IGNORECASE,
+)
+# platform/ keeps one implementation per system in a folder of its own; the
+# layers above see only the headers at platform/'s top.
+PLATFORM_IMPLEMENTATION = re.compile(r"^platform/[^/]+/")
 GL_HEADERS = re.compile(r"<GL/")
 NO_GL = {"base", "content", "sound", "sound/output", "data"}
 
@@ -93,12 +99,15 @@ def check_file(root, path):
         where = f"{rel}:{number}: {spelled}"
         if spelled.startswith("<"):
             if layer != "platform" and PLATFORM_LIBRARIES.match(spelled):
-                yield f"{where}: only platform/ includes SDL2, FreeType, fontconfig or GLU"
+                yield f"{where}: only platform/ includes SDL2, FreeType, fontconfig, GLU or Win32"
             elif layer in NO_GL and GL_HEADERS.match(spelled):
                 yield f"{where}: {layer}/ makes no GL calls; GL belongs in render/"
             continue
         target = resolve(root, path, spelled[1:-1])
         used = layer_of(target)
+        if used == "platform" and layer != "platform" and PLATFORM_IMPLEMENTATION.match(target):
+            yield f"{where}: {layer} includes a system's implementation; use the header in platform/"
+            continue
         if used == layer:
             continue
         if used is None:

@@ -6,10 +6,13 @@
 // One core, the solver the processor runs fastest (or the one named as the
 // first argument: reference, lanes4, lanes8). Each 60 Hz frame is timed on
 // its own; prints the mean over the stretch and over its worst second. The
-// last line is "ms per step: N" with the worst second's mean.
+// last line is "ms per step: N" with the worst second's mean; the line
+// "state checksum" before it tells whether two builds or solvers ended the
+// stretch in the same state.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +37,23 @@ const char* solverName(BoxSolver s) {
       return "lanes8";
   }
   return "?";
+}
+
+// FNV-1a over the particles, their last positions and the drawn vertices.
+uint64_t stateChecksum(const BoxSimulation& sim) {
+  uint64_t h = 14695981039346656037ull;
+  const auto mix = [&h](const Vec4* v, int count) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(v);
+    for (size_t i = 0; i < sizeof(Vec4) * static_cast<size_t>(count); ++i)
+      h = (h ^ bytes[i]) * 1099511628211ull;
+  };
+  const int particles = kBoxCorners * sim.boxCount();
+  mix(sim.positions(), particles);
+  mix(sim.previousPositions(), particles);
+  mix(sim.cornerNormals(), particles);
+  mix(sim.vertexPositions(), kBoxVertices * sim.boxCount());
+  mix(sim.vertexNormals(), kBoxVertices * sim.boxCount());
+  return h;
 }
 
 }  // namespace
@@ -67,6 +87,9 @@ int main(int argc, char** argv) {
     worst = std::max(worst, window / kWindowSteps);
   }
   std::printf("solver: %s\n", solverName(sim.solver()));
+  // The state the stretch ends in, so that a faster form can be checked
+  // against an older build or another solver: the same bits, the same sum.
+  std::printf("state checksum: %016llx\n", static_cast<unsigned long long>(stateChecksum(sim)));
   std::printf("boxes: %d, steps timed: %d\n", sim.boxCount(), kStretchSteps);
   std::printf("mean over the stretch: %.3f ms\n", total / kStretchSteps);
   std::printf("ms per step: %.3f\n", worst);

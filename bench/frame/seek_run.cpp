@@ -5,8 +5,8 @@
 // the show started as the capture starts it (hidden window, fixed seeds, no
 // sound thread). With --parts it runs the same frames step by step instead
 // and times each step (then the steps do not overlap):
-//   sound:  the frame's share of the song (735 samples), which the levels
-//           of the picture are read from;
+//   sound:  the wait for the levels after the frame's share of the song
+//           (735 samples), which a thread of their own renders ahead;
 //   events: the timeline and the one-shot hand-overs;
 //   scenes: the scene camera, the level sampling and every scene's update
 //           (box physics, vertex arrays).
@@ -46,21 +46,19 @@ struct Parts {
   double sound = 0, events = 0, scenes = 0;  // seconds in all
 };
 
-// The steps of the run-through one by one, each timed.
+// The steps of the run-through one by one, each timed; `sound` is the wait
+// for the song's levels (rendered ahead on a thread of their own).
 Parts timeParts(uint32_t frames) {
   Parts parts;
-  std::vector<int16_t> pcm(2 * (44100 / kSeekFps + 1));
   ShowClock clock;
   startShowClockSeconds(clock, 0.0);
-  beginShowSoundSeek();
+  beginShowSoundSeek(frames, kSeekFps);
   for (uint32_t n = 0; n < frames; ++n) {
     advanceShowClockSeconds(clock, static_cast<double>(n) / kSeekFps);
     const double t0 = monotonic();
     runShowFrameEvents(clock.showTime, clock.frameDelta);
     const double t1 = monotonic();
-    const uint64_t from = static_cast<uint64_t>(n) * 44100 / kSeekFps;
-    const uint64_t to = static_cast<uint64_t>(n + 1) * 44100 / kSeekFps;
-    renderShowSound(pcm.data(), static_cast<int>(to - from));
+    seekShowSoundTo(n);
     const double t2 = monotonic();
     advanceShowFrame(clock.showTime, clock.frameDelta);
     const double t3 = monotonic();

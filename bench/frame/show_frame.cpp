@@ -1,19 +1,25 @@
-// show_frame: per-frame cost of the show at chosen moments, split into our
-// own CPU work and the GL time.
+// show_frame: per-frame cost of the show at chosen moments, stage by stage,
+// against the floor of the same frame.
 //
 // The show starts as the capture starts it (hidden window, fixed seeds, no
 // sound thread) and is advanced in lockstep at 60 fps without drawing to
-// each moment; then 120 frames are drawn and measured one by one:
-//   cpu: the main thread's CPU time for the timeline, the frame's share of
-//        the soundtrack (735 samples), the level sampling and every scene's
-//        update (physics, vertex arrays);
-//   gl:  the wall time of the passes and of the composition, each up to
-//        glFinish (llvmpipe renders on its own threads; LP_NUM_THREADS sets
-//        how many).
+// each moment; then `--frames N` frames (default 20) are drawn and measured:
+//   cpu:   the main thread's CPU time for the timeline, the frame's share of
+//          the soundtrack (735 samples), the level sampling and every
+//          scene's update (physics, vertex arrays);
+//   stage: the wall time of each frame stage (shadow, eye distance,
+//          velocity, depth pre-pass, colour, overlay, compose), each between
+//          two glFinish, and where the driver has pipeline statistics
+//          queries its primitives submitted, primitives rasterised (leaving
+//          the clipper) and fragment shader invocations;
+//   floor: the same number of frames of FrameFloor (frame_floor.h) drawn
+//          right after with the moment's figures: the same targets, stages,
+//          primitive and fragment counts with trivial shaders.
+// llvmpipe renders on its own threads; LP_NUM_THREADS sets how many.
 // Run it under Xvfb:
-//   Xvfb :52 -screen 0 800x600x24 & DISPLAY=:52 build/bin/show_frame [T1 T2 ...]
-// One line per moment; the last line is `cpu ms per frame: N` for the
-// moment with the most CPU work, named in the line before it.
+//   Xvfb :52 -screen 0 800x600x24 & DISPLAY=:52 build/bin/show_frame [--frames N] [T1 T2 ...]
+// A table per moment; the last line is the ratio show / floor at the moment
+// with the longest frame, named in it.
 #include <GL/gl.h>
 #include <time.h>
 
@@ -21,8 +27,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "bench/frame/frame_floor.h"
+#include "bench/frame/pass_meter.h"
 #include "content/frame_state.h"
 #include "frame/show_entry.h"
 #include "frame/show_hooks.h"
@@ -31,8 +40,10 @@
 namespace {
 
 constexpr int kFps = 60;
-constexpr int kMeasuredFrames = 120;
 constexpr int kSamplesPerFrame = 44100 / kFps;
+// Floor frames drawn to match its fragment counts to the show's (the first
+// is also its warm-up).
+constexpr int kCalibrationRounds = 3;
 
 double seconds(clockid_t clock) {
   timespec ts;
@@ -40,10 +51,20 @@ double seconds(clockid_t clock) {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
+void printLoad(const char* when) {
+  double one = 0, five = 0, fifteen = 0;
+  FILE* f = std::fopen("/proc/loadavg", "r");
+  if (f && std::fscanf(f, "%lf %lf %lf", &one, &five, &fifteen) == 3)
+    std::printf("load average %s: %.2f %.2f %.2f\n", when, one, five, fifteen);
+  if (f) std::fclose(f);
+}
+
 struct Moment {
   double at = 0;
   double cpu = 0;  // ms per frame
-  double gl = 0;
+  FrameFigures show;
+  FrameFigures floor;
+  double ratio() const { return show.totalMs() / floor.totalMs(); }
 };
 
 class Stepper {
@@ -52,8 +73,8 @@ class Stepper {
 
   uint32_t frame() const { return frame_; }
 
-  // One frame; drawn ones are timed into *m when it is given.
-  void step(bool draw, Moment* m) {
+  // One frame; a drawn one adds its CPU time to *cpuMs when it is given.
+  void step(bool draw, double* cpuMs) {
     advanceShowClockSeconds(clock_, static_cast<double>(frame_) / kFps);
     const double t = clock_.showTime, dt = clock_.frameDelta;
     const double cpu0 = seconds(CLOCK_THREAD_CPUTIME_ID);
@@ -64,23 +85,15 @@ class Stepper {
       advanceShowFrame(t, dt);
     } else {
       FrameRenderer& renderer = showFrameRenderer();
-      double gl0 = seconds(CLOCK_MONOTONIC);
       renderer.beginFrame();
       renderShowPasses(t, dt);
-      glFinish();
-      double gl = seconds(CLOCK_MONOTONIC) - gl0;
       const double cpu1 = seconds(CLOCK_THREAD_CPUTIME_ID);
       advanceShowScenes(t, dt);
       cpu += seconds(CLOCK_THREAD_CPUTIME_ID) - cpu1;
-      gl0 = seconds(CLOCK_MONOTONIC);
       composeShowFrame();
       renderer.endFrame();
       glFinish();
-      gl += seconds(CLOCK_MONOTONIC) - gl0;
-      if (m) {
-        m->cpu += cpu * 1e3 / kMeasuredFrames;
-        m->gl += gl * 1e3 / kMeasuredFrames;
-      }
+      if (cpuMs) *cpuMs += cpu * 1e3;
     }
     ++frame_;
   }
@@ -91,12 +104,38 @@ class Stepper {
   std::vector<int16_t> pcm_;
 };
 
+void printMoment(const Moment& m, bool statistics) {
+  std::printf("at %.1f s: cpu %.2f ms; frame %.1f ms, floor %.1f ms, show / floor %.2f\n", m.at,
+              m.cpu, m.show.totalMs(), m.floor.totalMs(), m.ratio());
+  std::printf("  %-15s %9s %9s %6s", "stage", "show ms", "floor ms", "share");
+  if (statistics)
+    std::printf(" %11s %11s %11s %11s", "primitives", "rasterised", "fragments", "floor frags");
+  std::printf("\n");
+  for (int i = 0; i < kFrameStageCount; ++i) {
+    const StageFigures& s = m.show.stage[i];
+    if (!s.ran) continue;
+    std::printf("  %-15s %9.1f %9.1f %5.1f%%", frameStageName(static_cast<FrameStage>(i)), s.ms,
+                m.floor.stage[i].ms, 100.0 * s.ms / m.show.totalMs());
+    if (statistics)
+      std::printf(" %11.0f %11.0f %11.0f %11.0f", s.primitives, s.rasterised, s.fragments,
+                  m.floor.stage[i].fragments);
+    std::printf("\n");
+  }
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  int frames = 20;
   std::vector<double> times;
-  for (int i = 1; i < argc; ++i) times.push_back(std::atof(argv[i]));
-  if (times.empty()) times = {20, 47, 55, 65, 80, 95, 110, 120, 135, 149};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+      frames = std::max(1, std::atoi(argv[++i]));
+    else
+      times.push_back(std::atof(argv[i]));
+  }
+  if (times.empty()) times = {20, 46, 60, 70, 105, 132};
   std::sort(times.begin(), times.end());
 
   if (startShow(ShowMode::Offline) != 0) {
@@ -111,6 +150,19 @@ int main(int argc, char** argv) {
   ShowClock unused;
   beginShow(unused, 0.0);
 
+  std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  std::printf("LP_NUM_THREADS: %s; %d frames per moment\n", threads ? threads : "(unset)", frames);
+  printLoad("at the start");
+  PassMeter meter;
+  if (!meter.hasStatistics())
+    std::printf("no pipeline statistics queries: the floor draws each stage's frame time only\n");
+  FrameFloor floor;
+  if (!floor.ready()) {
+    std::fprintf(stderr, "show_frame: cannot make the floor's targets or programs\n");
+    return 1;
+  }
+
   Stepper stepper;
   std::vector<Moment> moments;
   for (double at : times) {
@@ -122,18 +174,45 @@ int main(int argc, char** argv) {
     if (stepper.frame() < first) stepper.step(true, nullptr);
     Moment m;
     m.at = at;
-    for (int i = 0; i < kMeasuredFrames; ++i) stepper.step(true, &m);
-    std::printf("at %.1f s: cpu %.2f ms, gl %.2f ms per frame\n", at, m.cpu, m.gl);
-    std::fflush(stdout);
+    meter.reset();
+    setPassProbe(&meter);
+    for (int i = 0; i < frames; ++i) {
+      stepper.step(true, &m.cpu);
+      meter.frameDone();
+    }
+    setPassProbe(nullptr);
+    m.cpu /= frames;
+    m.show = meter.figures();
+
+    floor.prepare(m.show);
+    for (int round = 0; round < kCalibrationRounds; ++round) {
+      meter.reset();
+      floor.drawFrame(meter);
+      meter.frameDone();
+      floor.calibrate(m.show, meter.figures());
+    }
+    meter.reset();
+    for (int i = 0; i < frames; ++i) {
+      floor.drawFrame(meter);
+      meter.frameDone();
+    }
+    m.floor = meter.figures();
+    unbindTarget(window);
+    printMoment(m, meter.hasStatistics());
     moments.push_back(m);
   }
+  printLoad("at the end");
   setWindowFramebuffer(0);
   endShow();
   if (moments.empty()) return 1;
-  const Moment& heaviest =
+  const Moment& heaviest = *std::max_element(
+      moments.begin(), moments.end(),
+      [](const Moment& a, const Moment& b) { return a.show.totalMs() < b.show.totalMs(); });
+  const Moment& busiest =
       *std::max_element(moments.begin(), moments.end(),
                         [](const Moment& a, const Moment& b) { return a.cpu < b.cpu; });
-  std::printf("heaviest: %.1f s (gl there %.2f ms per frame)\n", heaviest.at, heaviest.gl);
-  std::printf("cpu ms per frame: %.2f\n", heaviest.cpu);
+  std::printf("most cpu: %.2f ms per frame at %.1f s\n", busiest.cpu, busiest.at);
+  std::printf("show / floor at the heaviest moment (%.1f s, %.1f ms): %.2f\n", heaviest.at,
+              heaviest.show.totalMs(), heaviest.ratio());
   return 0;
 }

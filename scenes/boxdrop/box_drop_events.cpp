@@ -299,22 +299,35 @@ int BoxDropScene::gatherTorus(double t) {
   return 1;
 }
 
+float BoxDropScene::spinSpeedAt(int torus, double t) const {
+  const float speed = std::fabs(std::sin(spinPhase[torus] + kSpinWobble * static_cast<float>(t)) +
+                                std::sin(kSpinSwing * static_cast<float>(t))) *
+                          kSpinSpread +
+                      kSpinLeast;
+  if (!(t > R - kSpinSlowDown)) return speed;
+  const double k = std::fmax(0.0, (kSpinSlowDown - (t - (R - kSpinSlowDown))) / kSpinSlowDown);
+  return static_cast<float>(speed * k + 1);
+}
+
 int BoxDropScene::spinTori(double t, double dt) {
   if (!active) return 1;
   ToriView view;
   if (tori) tori->queryTori(&view);
+  // The boxes are steered to where the spin stood one step before the
+  // frame's end. A long frame turns in the same steps as the physics, so
+  // that the spin and the boxes' trail behind it do not depend on the
+  // frame rate.
+  const int steps = stepsFor(dt);
+  const double h = dt / steps;
   float c[kTori], s[kTori];
   for (int i = 0; i < kTori; ++i) {
-    c[i] = std::cos(spinAngle[i]);
-    s[i] = std::sin(spinAngle[i]);
-    spinAngle[i] += spinSpeed[i] * static_cast<float>(dt);
-    spinSpeed[i] = std::fabs(std::sin(spinPhase[i] + kSpinWobble * static_cast<float>(t)) +
-                             std::sin(kSpinSwing * static_cast<float>(t))) *
-                       kSpinSpread +
-                   kSpinLeast;
-    if (t > R - kSpinSlowDown) {
-      const double k = std::fmax(0.0, (kSpinSlowDown - (t - (R - kSpinSlowDown))) / kSpinSlowDown);
-      spinSpeed[i] = static_cast<float>(spinSpeed[i] * k + 1);
+    for (int k = 0; k < steps; ++k) {
+      if (k == steps - 1) {
+        c[i] = std::cos(spinAngle[i]);
+        s[i] = std::sin(spinAngle[i]);
+      }
+      spinAngle[i] += spinSpeed[i] * static_cast<float>(steps == 1 ? dt : h);
+      spinSpeed[i] = spinSpeedAt(i, k == steps - 1 ? t : t - dt + (k + 1) * h);
     }
   }
   for (int b = 0; b < simulation.boxCount(); ++b) {

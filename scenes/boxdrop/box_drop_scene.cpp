@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "content/random.h"
@@ -56,27 +58,43 @@ int32_t BoxDropScene::init() {
                       kTreeStepHeight, kTreeSpread);
 
   // The boxes fall for a while, then start flying into the tree; the show
-  // opens with them on their way.
-  active = 1;
-  for (int i = 0; i < 100; ++i) update(0.05 * i, 0.05);
+  // opens with them on their way. The settling is counted in steps, each
+  // as long as the limit allows.
+  for (int i = 0; i < 100; ++i) simulateStep(kMaxStep);
   placeOnTree();
-  for (int i = 0; i < 40; ++i) update(0.1 * i, 0.1);
-  active = 0;
+  for (int i = 0; i < 40; ++i) simulateStep(kMaxStep);
 
   registerEvents();
   return 0;
 }
 
+int BoxDropScene::stepsFor(double dt) {
+  if (dt <= kMaxStep) return 1;
+  const int within = static_cast<int>(std::ceil(dt / kMaxStep));
+  const int tuned = static_cast<int>(std::lround(dt * kStepsPerSecond));
+  return std::max(within, tuned);
+}
+
 int32_t BoxDropScene::update(double t, double dt) {
   if (!active || simulation.boxCount() == 0) return 0;
-  float h = dt > kMaxStep ? kMaxStep : static_cast<float>(dt);
-  if (h < kMinStep) h = kStepWithoutTime;
+  float h = static_cast<float>(dt);
+  int steps = 1;
+  if (dt < kMinStep) {
+    h = kStepWithoutTime;
+  } else if (dt > kMaxStep) {
+    steps = stepsFor(dt);
+    h = static_cast<float>(dt / steps);
+  }
+  for (int i = 0; i < steps; ++i) simulateStep(h);
+  for (ValueBinding* b : {&bindingA, &bindingB, &bindingC, &bindingD}) b->apply(t, h);
+  return 0;
+}
+
+void BoxDropScene::simulateStep(float h) {
   previousStep = currentStep;
   currentStep = h;
   simulation.integrate(h);
   simulation.step();
-  for (ValueBinding* b : {&bindingA, &bindingB, &bindingC, &bindingD}) b->apply(t, h);
-  return 0;
 }
 
 void BoxDropScene::translateTree(const Vec4& offset) {

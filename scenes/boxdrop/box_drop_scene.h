@@ -28,10 +28,15 @@ struct LetterGroup;
 class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver {
  public:
   static constexpr int kBoxes = BoxSimulation::kCapacity;
-  // Longest and shortest simulated step, seconds; frames outside get these.
+  // Longest and shortest simulated step, seconds. A longer frame runs as
+  // several steps; a frame without time still gets kStepWithoutTime.
   static constexpr float kMaxStep = 0.03f;
   static constexpr float kMinStep = 0.001f;
   static constexpr float kStepWithoutTime = 0.01f;
+  // Steps per second the boxes were tuned at (the hold steering and the
+  // contact probes act per step): a long frame is cut into steps of about
+  // this length, so a slow machine sees the same motion as a 60 fps one.
+  static constexpr double kStepsPerSecond = 60;
   static constexpr int kTori = 10;
   // Boxes per second pulled onto a torus while it gathers.
   static constexpr double kGatherRate = 2000;
@@ -41,9 +46,11 @@ class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver 
   // Programs, the boxes, the tree and the settling onto it, the events and
   // the letters. Needs `logo`. 1 when a program cannot be built.
   int32_t init() override;
-  // One simulation step of the frame's length (limited), then the letters'
-  // music bindings.
+  // Simulates the frame's length: one step, or several equal ones within
+  // kMaxStep for a long frame; then the letters' music bindings.
   int32_t update(double t, double dt) override;
+  // How many equal steps simulate a frame of dt seconds (over kMinStep).
+  static int stepsFor(double dt);
   int32_t render(RenderPass pass) override;
 
   // What the show script asks of the boxes.
@@ -117,6 +124,9 @@ class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver 
 
  private:
   void registerEvents();
+  void simulateStep(float h);
+  // A torus' spin speed at show time t, radians per second.
+  float spinSpeedAt(int torus, double t) const;
   void addLetters(int first, int end);
   void drawTriangles(bool lit) const;
 };

@@ -3,6 +3,7 @@
 #include "scenes/boxdrop/box_physics.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "content/random.h"
 #include "scenes/boxdrop/box_solver_lanes.h"
@@ -37,11 +38,6 @@ float lcgOffset() {
   return static_cast<float>(lcgNext()) / 32767.0f - 0.5f;
 }
 
-float clampTo(float v, float lo, float hi) {
-  v = v < lo ? lo : v;
-  return v > hi ? hi : v;
-}
-
 Vec4 difference(const Vec4& a, const Vec4& b) {
   return Vec4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
 }
@@ -62,6 +58,32 @@ void subtractFrom(Vec4& a, const Vec4& d) {
 
 Vec4 scaled(const Vec4& a, float k) {
   return Vec4(a.x * k, a.y * k, a.z * k, a.w * k);
+}
+
+// A whole Vec4 in one register where the processor has them (SSE2, NEON),
+// for the loops that treat x, y, z and w alike: the same operations per
+// component as the Vec4 forms above, so the results are the same bits.
+typedef float Quad __attribute__((vector_size(16)));
+static_assert(sizeof(Quad) == sizeof(Vec4), "a Vec4 is four packed floats");
+
+Quad load(const Vec4& v) {
+  Quad q;
+  std::memcpy(&q, &v.x, sizeof q);
+  return q;
+}
+
+void store(Vec4& v, const Quad& q) {
+  std::memcpy(&v.x, &q, sizeof q);
+}
+
+Quad quad(const Vec4& v) {
+  return Quad{v.x, v.y, v.z, v.w};
+}
+
+// Into [lo, hi] per component; a value already inside keeps its bits.
+Quad clampQuad(Quad v, const Quad& lo, const Quad& hi) {
+  v = v < lo ? lo : v;
+  return v > hi ? hi : v;
 }
 
 }  // namespace
@@ -137,16 +159,16 @@ void BoxSimulation::addConstraint(int first, int second) {
 // --- one frame ---
 
 void BoxSimulation::integrate(float h) {
-  const float fall = kGravityY * (h * h);
+  // Gravity on y only: adding -0 leaves every value, -0 included, as it is.
+  const Quad fall{-0.0f, kGravityY * (h * h), -0.0f, -0.0f};
   for (int b = 0; b < boxCount_; ++b) {
     if (!isFree(b)) continue;
     Vec4* p = &positions_[kBoxCorners * b];
     Vec4* old = &previous_[kBoxCorners * b];
     for (int k = 0; k < kBoxCorners; ++k) {
-      const Vec4 next(p[k].x + (p[k].x - old[k].x), (p[k].y + (p[k].y - old[k].y)) + fall,
-                      p[k].z + (p[k].z - old[k].z), p[k].w + (p[k].w - old[k].w));
-      old[k] = p[k];
-      p[k] = next;
+      const Quad now = load(p[k]);
+      store(p[k], (now + (now - load(old[k]))) + fall);
+      store(old[k], now);
     }
   }
 }
@@ -292,6 +314,7 @@ void BoxSimulation::groundParticles(int box) {
   if (!isFree(box)) return;
   Vec4* p = &positions_[kBoxCorners * box];
   Vec4* old = &previous_[kBoxCorners * box];
+  const Quad lo = quad(kWorldMin), hi = quad(kWorldMax);
   for (int k = 0; k < kBoxCorners; ++k) {
     if (p[k].y <= kGround) {
       const float depth = std::fabs(p[k].y - kGround);
@@ -302,9 +325,7 @@ void BoxSimulation::groundParticles(int box) {
         old[k].w += (p[k].w - old[k].w) * f;
       }
     }
-    p[k] =
-        Vec4(clampTo(p[k].x, kWorldMin.x, kWorldMax.x), clampTo(p[k].y, kWorldMin.y, kWorldMax.y),
-             clampTo(p[k].z, kWorldMin.z, kWorldMax.z), clampTo(p[k].w, kWorldMin.w, kWorldMax.w));
+    store(p[k], clampQuad(load(p[k]), lo, hi));
   }
 }
 
@@ -316,16 +337,24 @@ void BoxSimulation::deriveBox(int box) {
                          (p[0].z + p[6].z) * 0.5f, (p[0].w + p[6].w) * 0.5f);
     cells_[box] = boxContacts_ ? grid_->insert(centres_[box], box) : nullptr;
   }
+  // Unrolled, every corner number is a constant and every corner stays in
+  // a register: 44 stores of whole vectors per box, little else.
+  Quad corner[kBoxCorners];
+#pragma GCC unroll 8
+  for (int k = 0; k < kBoxCorners; ++k) corner[k] = load(p[k]);
   Vec4* normals = &cornerNormals_[kBoxCorners * box];
-  for (int k = 0; k < kBoxCorners; ++k) normals[k] = difference(p[k], p[kOppositeCorner[k]]);
-  Vec4 faceNormals[kBoxFaces];
+#pragma GCC unroll 8
+  for (int k = 0; k < kBoxCorners; ++k) store(normals[k], corner[k] - corner[kOppositeCorner[k]]);
+  Quad faceNormals[kBoxFaces];
+#pragma GCC unroll 6
   for (int f = 0; f < kBoxFaces; ++f)
-    faceNormals[f] = difference(p[kFaceNormalCorners[f][0]], p[kFaceNormalCorners[f][1]]);
+    faceNormals[f] = corner[kFaceNormalCorners[f][0]] - corner[kFaceNormalCorners[f][1]];
   Vec4* vp = &vertexPositions_[kBoxVertices * box];
   Vec4* vn = &vertexNormals_[kBoxVertices * box];
+#pragma GCC unroll 36
   for (int v = 0; v < kBoxVertices; ++v) {
-    vp[v] = p[kTriangleCorners[v]];
-    vn[v] = faceNormals[v / 6];
+    store(vp[v], corner[kTriangleCorners[v]]);
+    store(vn[v], faceNormals[v / 6]);
   }
 }
 

@@ -87,10 +87,19 @@ void FlareScene::drawSquares() const {
   for (int32_t i = 0; i < count; ++i) {
     const Vec4& c = colors[i];
     const Vec4& p = positions[i];
+    // A black square adds nothing (additive) and multiplies by one
+    // (darkening) in all four channels, and most of the pool is black at a
+    // time: it is collapsed to its centre, where it covers no pixel. It stays
+    // in the batch, because leaving it out moves the squares after it within
+    // the batch, and llvmpipe then rounds a few of their pixels differently.
+    const bool black = c.x == 0.0f && c.y == 0.0f && c.z == 0.0f && c.w == 0.0f;
     glColor4f(c.x, c.y, c.z, c.w);
     for (int k = 0; k < 4; ++k) {
       glTexCoord2f(texCoords[k][0], texCoords[k][1]);
-      glVertex3f(p.x + corner[k].x, p.y + corner[k].y, p.z + corner[k].z);
+      if (black)
+        glVertex3f(p.x, p.y, p.z);
+      else
+        glVertex3f(p.x + corner[k].x, p.y + corner[k].y, p.z + corner[k].z);
     }
   }
   glEnd();

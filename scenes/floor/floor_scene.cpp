@@ -51,8 +51,8 @@ void FloorScene::disturb(const Vec4& position, float strength) {
   ripples_.disturb(position.x, position.z, strength);
 }
 
-int32_t FloorScene::update(double, double) {
-  ripples_.update();
+int32_t FloorScene::update(double, double dt) {
+  if (ripples_.advance(dt) == 0) return 0;
   // The first and last rows never change, so their tiles keep no glow.
   const int32_t* heights = ripples_.current();
   for (int i = RippleField::kSize; i < RippleField::kCells - RippleField::kSize; ++i)

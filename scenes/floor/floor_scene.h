@@ -21,7 +21,8 @@ class FloorScene : public Scene {
   // Programs, uniforms and the static tile buffers. 1 when the colour
   // program cannot be built.
   int32_t init() override;
-  // One ripple generation; the tiles' glow follows it into the colour buffer.
+  // The ripple generations of the frame's length; the tiles' glow follows
+  // them into the colour buffer.
   int32_t update(double t, double dt) override;
   // Depth and colour passes only: the floor casts no shadow and never moves.
   int32_t render(RenderPass pass) override;

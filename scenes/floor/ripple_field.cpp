@@ -46,3 +46,15 @@ void RippleField::update() {
   older_ = current_;
   current_ = next;
 }
+
+int RippleField::advance(double seconds) {
+  owed_ += seconds * kGenerationsPerSecond;
+  int due = static_cast<int>(std::floor(owed_ + 0.5));
+  owed_ -= due;
+  if (due > kMaxGenerationsPerAdvance) {
+    due = kMaxGenerationsPerAdvance;
+    owed_ = 0;
+  }
+  for (int i = 0; i < due; ++i) update();
+  return due;
+}

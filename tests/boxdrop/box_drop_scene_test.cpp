@@ -1,6 +1,6 @@
 // The box-drop scene around its simulation: the start-up leaves the boxes
 // held on their way to the tree with the letters on it, the events are
-// registered at the show's times, the frame step is limited, and the drop,
+// registered at the show's times, long frames run as several steps, and the drop,
 // the scatter and the floor splashes do what the show needs.
 #include <gtest/gtest.h>
 
@@ -159,7 +159,9 @@ TEST_F(BoxDropSceneTest, EventsComeAtTheShowsTimes) {
   EXPECT_EQ(at8, 13);
 }
 
-TEST_F(BoxDropSceneTest, FrameStepIsLimitedAndNothingMovesWhileInactive) {
+// A long frame runs as equal steps within the limit, of about the 60 fps
+// length the boxes were tuned at; a frame without time still moves them.
+TEST_F(BoxDropSceneTest, LongFramesRunAsSeveralStepsAndNothingMovesWhileInactive) {
   const Vec4 before = scene->boxCentre(7);
   scene->update(1.0, 0.5);  // inactive
   EXPECT_EQ(scene->boxCentre(7).x, before.x);
@@ -168,13 +170,20 @@ TEST_F(BoxDropSceneTest, FrameStepIsLimitedAndNothingMovesWhileInactive) {
   scene->active = 1;
   struct Case {
     double dt;
+    int steps;
     float step;
-  } cases[] = {{0.5, 0.03f}, {0.0, 0.01f}, {0.0005, 0.01f}, {0.02, 0.02f}};
+  } cases[] = {{0.5, 30, 0.5f / 30},     {0.0, 1, 0.01f},    {0.0005, 1, 0.01f},
+               {0.02, 1, 0.02f},         {0.025, 1, 0.025f}, {0.1, 6, 0.1f / 6},
+               {1.0 / 15, 4, 1.0f / 60}, {0.04, 2, 0.02f},   {0.031, 2, 0.0155f}};
   double previous = scene->currentStep;
   for (const Case& c : cases) {
+    EXPECT_EQ(BoxDropScene::stepsFor(c.dt < BoxDropScene::kMinStep ? 0 : c.dt), c.steps) << c.dt;
     scene->update(1.0, c.dt);
-    EXPECT_EQ(scene->currentStep, static_cast<double>(c.step)) << c.dt;
-    EXPECT_EQ(scene->previousStep, previous) << c.dt;
+    EXPECT_FLOAT_EQ(static_cast<float>(scene->currentStep), c.step) << c.dt;
+    EXPECT_LE(scene->currentStep, BoxDropScene::kMaxStep) << c.dt;
+    // The velocity pass reads the step before the last: within a frame it
+    // is the frame's own step length.
+    EXPECT_EQ(scene->previousStep, c.steps > 1 ? scene->currentStep : previous) << c.dt;
     previous = scene->currentStep;
   }
   scene->active = 0;

@@ -21,7 +21,44 @@ TEST(CaptureOptions, DefaultsToTheWholeShowAtSixtyFps) {
   EXPECT_EQ(o.from, 0.0);
   EXPECT_EQ(o.to, 156.0);
   EXPECT_EQ(o.fps, 60);
-  EXPECT_EQ(o.jobs, 1);
+  EXPECT_EQ(o.jobs, 0);  // not given: defaultJobs decides
+  EXPECT_EQ(o.crf, -1) << "the encoder's own default";
+}
+
+TEST(CaptureOptions, TheFileNameChoosesTheContainer) {
+  const struct {
+    const char* path;
+    VideoContainer container;
+  } names[] = {{"show.mp4", VideoContainer::Mp4},
+               {"a.b/show.mkv", VideoContainer::Mkv},
+               {"show.webm", VideoContainer::WebM}};
+  for (const auto& n : names) {
+    VideoContainer c = VideoContainer::Mkv;
+    EXPECT_TRUE(videoContainerFor(n.path, &c)) << n.path;
+    EXPECT_EQ(c, n.container) << n.path;
+  }
+  CaptureOptions o;
+  std::string error;
+  EXPECT_TRUE(parse({"-o", "x.webm", "--crf", "63"}, &o, &error)) << error;
+}
+
+TEST(CaptureOptions, DefaultJobsFollowTheCoresAndTheRuns) {
+  struct Case {
+    unsigned cores;
+    size_t frames;
+    int jobs;
+  };
+  const Case cases[] = {
+      {16, 9360, 16},  // the whole show: one worker per core
+      {15, 9360, 15},
+      {2, 9360, 2},
+      {16, 1, 1},    // one still: one process with every core
+      {16, 61, 3},   // three runs of 30 frames
+      {0, 9360, 1},  // the core count unknown
+      {200, 9360, kMaxCaptureJobs},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(defaultJobs(c.cores, c.frames, 30), c.jobs) << c.cores << " cores, " << c.frames;
 }
 
 TEST(CaptureOptions, ReadsStillTimesAndSpans) {
@@ -54,13 +91,16 @@ TEST(CaptureOptions, RefusesWithAReason) {
       {{"--png", "d", "--at", "1,,2"}, "wants a time"},
       {{"-o", "x.mkv", "--from", "abc"}, "wants a time"},
       {{"-o", "x.mkv", "--from", "nan"}, "wants a time"},
-      {{"-o", "x.avi"}, "must end in .mp4 or .mkv"},
+      {{"-o", "x.avi"}, "must end in .mp4, .mkv or .webm"},
+      {{"-o", ".webm"}, "must end in .mp4, .mkv or .webm"},
       {{"-o", "x.mkv", "--at", "2"}, "needs --png"},
       {{"--png", "d", "--at", "2", "--from", "1"}, "do not go together"},
       {{"-o", "x.mkv", "--png", "d"}, "do not go together"},
       {{}, "nothing to write"},
       {{"-o", "x.mkv", "--fps", "0"}, "--fps wants a whole number"},
-      {{"-o", "x.mkv", "--crf", "52"}, "--crf wants a whole number"},
+      {{"-o", "x.mkv", "--crf", "52"}, "--crf 52: H.264 (.mp4, .mkv) takes 0 to 51"},
+      {{"--crf", "52", "-o", "x.mp4"}, "--crf 52: H.264 (.mp4, .mkv) takes 0 to 51"},
+      {{"-o", "x.webm", "--crf", "64"}, "--crf wants a whole number from 0 to 63"},
       {{"-o", "x.mkv", "--jobs", "2x"}, "--jobs wants a whole number"},
       {{"-o"}, "needs a value"},
       {{"-o", "x.mkv", "--speed", "2"}, "unknown option"},

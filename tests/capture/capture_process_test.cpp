@@ -1,6 +1,7 @@
 // vantobel-capture as a user runs it, on the test run's X display: the 3 s
-// MKV check, seeking, identical files across runs and worker counts, and
-// the refusals.
+// MKV check, seeking, identical files across runs and worker counts (in
+// every format) and whatever was drawn before, the web formats' layout and
+// tags, the same boxes at any frame rate, and the refusals.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -65,6 +66,16 @@ std::vector<std::string> listing(const std::string& dir) {
   return names;
 }
 
+// PSNR in dB of one still against another, from ffmpeg's psnr filter; 0
+// when ffmpeg cannot compare them.
+double psnr(const std::string& a, const std::string& b) {
+  const std::string text =
+      output("ffmpeg -v info -nostats -i " + a + " -i " + b + " -lavfi psnr -f null - 2>&1");
+  const size_t at = text.find("average:");
+  if (at == std::string::npos) return 0;
+  return std::strtod(text.c_str() + at + 8, nullptr);  // "inf" for equal pictures
+}
+
 // Stills and worker comparisons run at a low rate: the frames and their
 // history are the show's all the same, and llvmpipe is slow.
 const char kStillRate[] = " --fps 10";
@@ -109,22 +120,72 @@ TEST_F(CaptureProcess, ThreeSecondMkvHoldsTheSoundtrackSampleForSample) {
   EXPECT_TRUE(decoded == song) << "the decoded FLAC differs from vantobel-song --seconds 3";
 }
 
-TEST_F(CaptureProcess, SameSpanGivesTheSameFileForAnyWorkerCount) {
-  const std::string span = std::string(" --from 1 --to 4") + kStillRate;
-  std::string first;
-  for (const char* jobs : {"1", "1", "2", "3"}) {
-    const std::string mkv = dir_ + "/x.mkv";
-    const Result r = run(capture("-o " + mkv + span + " --jobs " + jobs));
-    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-    const std::string file = readFile(mkv);
-    if (first.empty()) first = file;
-    EXPECT_TRUE(file == first) << "--jobs " << jobs << " differs from the first capture";
+// Where a file's index sits: the names of an MP4's top-level boxes in order.
+std::vector<std::string> mp4Boxes(const std::string& file) {
+  std::vector<std::string> names;
+  for (size_t at = 0; at + 8 <= file.size();) {
+    const auto byte = [&](size_t i) {
+      return static_cast<uint32_t>(static_cast<uint8_t>(file[i]));
+    };
+    const uint32_t size = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    names.push_back(file.substr(at + 4, 4));
+    if (size < 8) break;
+    at += size;
   }
-  const Result mp4 = run(capture("-o " + dir_ + "/x.mp4" + span));
-  ASSERT_EQ(mp4.exitCode, 0) << mp4.stderrText;
-  const std::string probe =
-      output("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + dir_ + "/x.mp4");
-  EXPECT_EQ(probe, "h264\naac\n");
+  return names;
+}
+
+// Matroska's element ids, as they stand in the file.
+const std::string kCuesId("\x1c\x53\xbb\x6b", 4);
+const std::string kClusterId("\x1f\x43\xb6\x75", 4);
+
+// The file as a browser and a video site see it: its streams, its tags, its
+// index ahead of the media, and a decoder that finds nothing wrong.
+void expectWellFormed(const std::string& path, const char* streams) {
+  SCOPED_TRACE(path);
+  EXPECT_EQ(output("ffprobe -v error -show_entries stream=codec_name,width,height,sample_rate "
+                   "-of csv=p=0 " +
+                   path),
+            streams);
+  const std::string tags = output(
+      "ffprobe -v error -show_entries format_tags=title,encoder -of default=nw=1:nk=1 " + path);
+  EXPECT_NE(tags.find("Vantobel\n"), std::string::npos) << tags;
+  EXPECT_NE(tags.find("vantobel-capture (Lavf"), std::string::npos) << tags;
+  EXPECT_EQ(output("ffmpeg -v error -i " + path + " -f null - 2>&1"), "");
+  const std::string file = readFile(path);
+  if (path.substr(path.size() - 4) == ".mp4") {
+    const std::vector<std::string> boxes = mp4Boxes(file);
+    const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+    const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+    EXPECT_TRUE(moov < mdat && mdat != boxes.end()) << "the index (moov) is not ahead of the media";
+  } else {
+    EXPECT_LT(file.find(kCuesId), file.find(kClusterId)) << "the cues are not ahead of the media";
+  }
+}
+
+TEST_F(CaptureProcess, EveryFormatGivesTheSameFileForAnyWorkerCount) {
+  const std::string span = std::string(" --from 1 --to 4") + kStillRate;
+  const struct {
+    const char* name;
+    std::vector<const char*> jobs;
+  } runs[] = {{"x.mkv", {"1", "1", "2", "3"}}, {"x.webm", {"1", "2"}}, {"x.mp4", {"1"}}};
+  for (const auto& format : runs) {
+    const std::string path = dir_ + "/" + format.name;
+    std::string first;
+    for (const char* jobs : format.jobs) {
+      const Result r = run(capture("-o " + path + span + " --jobs " + jobs));
+      ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+      const std::string file = readFile(path);
+      if (first.empty()) first = file;
+      EXPECT_TRUE(file == first) << format.name << " --jobs " << jobs
+                                 << " differs from the first capture";
+    }
+  }
+  expectWellFormed(dir_ + "/x.mp4", "h264,800,450\naac,44100\n");
+  expectWellFormed(dir_ + "/x.webm", "vp9,800,450\nopus,48000\n");
+  EXPECT_EQ(
+      output("ffprobe -v error -show_entries format_tags=title -of csv=p=0 " + dir_ + "/x.mkv"),
+      "Vantobel\n");
 }
 
 // The still at 2.5 s is the same picture whether every frame before it was
@@ -145,6 +206,34 @@ TEST_F(CaptureProcess, SeekingGivesTheSamePicture) {
   EXPECT_TRUE(readFile(seek + "/t001.000.png") == readFile(all + "/t001.000.png"));
   for (const std::string& name : listing(all))
     EXPECT_TRUE(readFile(jobs + "/" + name) == readFile(all + "/" + name)) << name;
+}
+
+// The boxes keep the music's time however slowly the frames come: at 30 and
+// 15 fps the stills at 52 s (the boxes leaving the floor for the tori) and
+// 58 s (spinning on them) show them where 60 fps does.
+TEST_F(CaptureProcess, BoxesKeepTheShowsTimeAtAnyFrameRate) {
+  for (const char* fps : {"60", "30", "15"}) {
+    const Result r = run(capture("--png " + dir_ + "/" + fps + " --at 52,58 --fps " + fps));
+    ASSERT_EQ(r.exitCode, 0) << fps << " fps: " << r.stderrText;
+  }
+  for (const char* still : {"/t052.000.png", "/t058.000.png"})
+    for (const char* fps : {"30", "15"})
+      EXPECT_GE(psnr(dir_ + "/60" + still, dir_ + "/" + fps + still), 25.0)
+          << fps << " fps, " << still;
+}
+
+// A still is the same picture whatever the process drew before it. With
+// llvmpipe's rasteriser threads, drawing 52.6 s (both flare sets over the
+// gathering boxes) once changed the still at 54.267 s in its last bits, so
+// worker counts that split the span differently wrote different files.
+TEST_F(CaptureProcess, StillDoesNotDependOnTheFramesDrawnBeforeIt) {
+  const std::string alone = dir_ + "/alone", after = dir_ + "/after";
+  const std::string capture = "env -u LP_NUM_THREADS " + kCapture;
+  ASSERT_EQ(run(capture + " --png " + alone + " --at 54.267").exitCode, 0);
+  ASSERT_EQ(run(capture + " --png " + after + " --at 52.6,54.267").exitCode, 0);
+  const std::string still = readFile(alone + "/t054.267.png");
+  ASSERT_FALSE(still.empty());
+  EXPECT_TRUE(readFile(after + "/t054.267.png") == still);
 }
 
 // Each refusal: exit 1, a clear message, the existing thing untouched and

@@ -1,8 +1,9 @@
 // The ripple recurrence on small hand-computed cases, the disturbance's
-// limit and where splashes land.
+// limit, where splashes land, and generations that follow show time.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "scenes/floor/ripple_field.h"
 
@@ -102,6 +103,44 @@ TEST(RippleField, FirstAndLastRowsNeverChange) {
     EXPECT_EQ(field.height(63, c), c == 32 ? 100000 : 0) << c;
   }
   EXPECT_NE(field.height(1, 32), 0);
+}
+
+bool sameField(const RippleField& a, const RippleField& b) {
+  return std::memcmp(a.current(), b.current(), sizeof(int32_t) * RippleField::kCells) == 0 &&
+         std::memcmp(a.older(), b.older(), sizeof(int32_t) * RippleField::kCells) == 0;
+}
+
+// A show second of frames at each rate, the frame times as a capture
+// computes them (frame n at n / fps): every rate that divides 60 ends each
+// of its frames on exactly the 60 fps field, and a 60 fps frame always runs
+// exactly one generation however its length rounds.
+TEST(RippleField, GenerationsFollowShowTimeAtAnyFrameRate) {
+  RippleField reference;
+  reference.disturb(0, 0, 1.0f);
+  std::vector<RippleField> byRate(4, reference);
+  const int rates[] = {60, 30, 15, 10};
+  for (int n = 1; n <= 60; ++n) {
+    EXPECT_EQ(reference.advance(n / 60.0 - (n - 1) / 60.0), 1) << n;
+    for (int r = 0; r < 4; ++r) {
+      const int per = 60 / rates[r];
+      if (n % per != 0) continue;
+      const int k = n / per;
+      const double dt = static_cast<double>(k) / rates[r] - static_cast<double>(k - 1) / rates[r];
+      EXPECT_EQ(byRate[r].advance(dt), per) << rates[r] << " fps, frame " << k;
+      EXPECT_TRUE(sameField(byRate[r], reference)) << rates[r] << " fps at " << n << " / 60 s";
+    }
+  }
+}
+
+TEST(RippleField, FramesWithoutTimeOrLongStallsRunWhatTheyOwe) {
+  RippleField field;
+  EXPECT_EQ(field.advance(0), 0);
+  // Uneven frames of a live show: the odd fractions add up.
+  int total = 0;
+  for (int i = 0; i < 30; ++i) total += field.advance(0.025);
+  EXPECT_EQ(total, 45);
+  EXPECT_EQ(field.advance(10.0), RippleField::kMaxGenerationsPerAdvance);
+  EXPECT_EQ(field.advance(1 / 60.0), 1) << "nothing owed after a stall";
 }
 
 }  // namespace

@@ -20,14 +20,17 @@ TEST(ShowOptions, NoneMeansFullScreenFromTheStart) {
   EXPECT_FALSE(o.window);
   EXPECT_EQ(o.start, 0.0);
   EXPECT_FALSE(o.help);
+  EXPECT_FALSE(o.frameRate);
 }
 
-TEST(ShowOptions, WindowStartAndHelp) {
+TEST(ShowOptions, WindowStartFrameRateAndHelp) {
   ShowOptions o;
   std::string error;
-  ASSERT_TRUE(parse({"--start", "45.5", "--window", "--help"}, &o, &error)) << error;
+  ASSERT_TRUE(parse({"--start", "45.5", "--frame-rate", "--window", "--help"}, &o, &error))
+      << error;
   EXPECT_TRUE(o.window);
   EXPECT_EQ(o.start, 45.5);
+  EXPECT_TRUE(o.frameRate);
   EXPECT_TRUE(o.help);
 }
 

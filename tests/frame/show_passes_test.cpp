@@ -69,17 +69,18 @@ const auto kVelocity =
 const auto kColor = pass(PassColor, {"logo", "box drop", "torus", "title logo", "floor"});
 const auto kOverlay = pass(PassOverlay, {"text overlay", "flares 1", "flares 2"});
 
-// Depth goes into the velocity target and again into the main target.
+// Depth goes into the velocity target only: the lit pass writes the main
+// target's depth itself (a pre-pass there would not change its picture).
 TEST_F(ShowPassesTest, OneFrameCallsEachPassesScenesInTheFrameStepsOrder) {
   displayConfig.postProcess = 1;
   renderShowPasses(1.0, 0.016);
-  EXPECT_EQ(calls, join({kShadow, kDepth, kVelocity, kDepth, kColor, kOverlay}));
+  EXPECT_EQ(calls, join({kShadow, kDepth, kVelocity, kColor, kOverlay}));
 }
 
 TEST_F(ShowPassesTest, WithoutPostProcessingTheVelocityPassIsLeftOut) {
   displayConfig.postProcess = 0;
   renderShowPasses(1.0, 0.016);
-  EXPECT_EQ(calls, join({kShadow, kDepth, kDepth, kColor, kOverlay}));
+  EXPECT_EQ(calls, join({kShadow, kDepth, kColor, kOverlay}));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The video writer's bytes depend on the pictures and the sound alone: the
 // same busy pictures, written after the heap was filled with different
-// leftovers, give the same file. In the capture the renderer leaves the heap
-// different on every run, so an encoder that reads memory it never wrote
-// shows there as files that differ from run to run.
+// leftovers, give the same file, in every container. In the capture the
+// renderer leaves the heap different on every run, so an encoder that reads
+// memory it never wrote shows there as files that differ from run to run;
+// threads that share an encoder's work unevenly show the same way.
 #include "platform/video_writer.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,13 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 450;
 constexpr int kFps = 10;
 constexpr int kFrames = 30;
+
+struct Container {
+  VideoContainer container;
+  const char* extension;
+};
+
+class VideoWriterIn : public testing::TestWithParam<Container> {};
 
 // A noisy floor with boxes crossing it at different speeds: enough motion
 // and detail for the encoder's look-ahead and rate decisions to matter.
@@ -55,15 +63,18 @@ std::string readFile(const std::string& path) {
 }
 
 // The file's bytes, written while fresh allocations come filled with `fill`.
-std::string writeWithHeapFill(int fill, const std::string& path) {
+std::string writeWithHeapFill(VideoContainer container, int fill, const std::string& path) {
   mallopt(M_PERTURB, fill);
   VideoSettings settings;
-  settings.container = VideoContainer::Mkv;
+  settings.container = container;
   settings.width = kWidth;
   settings.height = kHeight;
   settings.fps = kFps;
   std::vector<uint8_t> rgba(4 * static_cast<size_t>(kWidth) * kHeight);
-  std::vector<int16_t> sound(2 * 44100 / kFps, 0);
+  // A plain tone: enough for the audio encoder to have work.
+  std::vector<int16_t> sound(2 * 44100 / kFps);
+  for (size_t i = 0; i < sound.size(); ++i)
+    sound[i] = static_cast<int16_t>((i / 2 * 37 % 400) * 20 - 4000);
   VideoWriter writer;
   bool ok = writer.open(path.c_str(), settings);
   for (int frame = 0; ok && frame < kFrames; ++frame) {
@@ -76,13 +87,22 @@ std::string writeWithHeapFill(int fill, const std::string& path) {
   return readFile(path);
 }
 
-TEST(VideoWriter, SamePicturesGiveTheSameBytesWhateverTheHeapHeld) {
-  const std::string path = testing::TempDir() + "video-writer-" + std::to_string(getpid()) + ".mkv";
-  const std::string first = writeWithHeapFill(0x11, path);
-  const std::string second = writeWithHeapFill(0xaa, path);
+TEST_P(VideoWriterIn, SamePicturesGiveTheSameBytesWhateverTheHeapHeld) {
+  const std::string path =
+      testing::TempDir() + "video-writer-" + std::to_string(getpid()) + GetParam().extension;
+  const std::string first = writeWithHeapFill(GetParam().container, 0x11, path);
+  const std::string second = writeWithHeapFill(GetParam().container, 0xaa, path);
   unlink(path.c_str());
   ASSERT_GT(first.size(), 10000u);
   EXPECT_TRUE(first == second) << "the encoded file depends on what the heap held";
 }
+
+INSTANTIATE_TEST_SUITE_P(Containers, VideoWriterIn,
+                         testing::Values(Container{VideoContainer::Mkv, ".mkv"},
+                                         Container{VideoContainer::Mp4, ".mp4"},
+                                         Container{VideoContainer::WebM, ".webm"}),
+                         [](const testing::TestParamInfo<Container>& info) {
+                           return std::string(info.param.extension + 1);
+                         });
 
 }  // namespace

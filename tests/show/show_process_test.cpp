@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -157,6 +158,72 @@ TEST(ShowProcess, StartOptionBeginsLateAndEndsOnTime) {
   EXPECT_EQ(code, 0) << show.stderrText();
   EXPECT_GT(seconds, 5.0) << "the last 5 s are shown in real time";
   EXPECT_LT(seconds, 50.0);
+}
+
+// Seconds from `request` (a signal or a key) to the show's end, read every
+// 2 ms; negative when it had not ended after 10 s.
+template <typename Request>
+double secondsToEnd(ChildProcess& show, Request request) {
+  const auto begin = std::chrono::steady_clock::now();
+  request();
+  while (show.running()) {
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (s > 10.0) return -1.0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// Starts `--start 150 --window` and waits until it has run through a second
+// of the show before 150 s, its window showing the progress.
+bool startLongRunThrough(const PrivateXServer& x, ChildProcess& show, std::string* window) {
+  if (!show.start(kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"},
+                  {"--start", "150", "--window"}))
+    return false;
+  *window = waitForWindow(x.name(), "Vantobel");
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (show.stderrText().find("running the show to 150.0 s") == std::string::npos) {
+    if (!show.running() || std::chrono::steady_clock::now() > end) return false;
+    sleepSeconds(0.05);
+  }
+  sleepSeconds(1.0);
+  return !window->empty() && show.running();
+}
+
+// The run-through to 150 s takes many seconds; SIGTERM ends it within 0.2 s.
+// The bound holds with time to spare on an idle machine; a busy one can
+// stall any process for a moment, so one of three tries must meet it, and
+// every try must end within a second (one that waited for the run-through
+// would take many).
+TEST(ShowProcess, SigtermDuringALongRunThroughEndsTheShowAtOnce) {
+  PrivateXServer x(kShowScreen);
+  ASSERT_FALSE(x.name().empty());
+  double best = 1e9;
+  for (int attempt = 0; attempt < 3 && best > 0.2; ++attempt) {
+    ChildProcess show;
+    std::string window;
+    ASSERT_TRUE(startLongRunThrough(x, show, &window)) << show.stderrText();
+    const double s = secondsToEnd(show, [&] { show.signal(SIGTERM); });
+    EXPECT_EQ(show.exitCode, 0) << show.stderrText();
+    ASSERT_GE(s, 0.0) << "still running 10 s after SIGTERM\n" << show.stderrText();
+    EXPECT_LT(s, 1.0) << show.stderrText();
+    std::printf("SIGTERM to the end of the show: %.3f s\n", s);
+    best = std::min(best, s);
+  }
+  EXPECT_LE(best, 0.2);
+}
+
+TEST(ShowProcess, EscapeDuringALongRunThroughEndsTheShow) {
+  PrivateXServer x(kShowScreen);
+  ASSERT_FALSE(x.name().empty());
+  ChildProcess show;
+  std::string window;
+  ASSERT_TRUE(startLongRunThrough(x, show, &window)) << show.stderrText();
+  const double s = secondsToEnd(show, [&] { pressKey(x.name(), window, "Escape"); });
+  EXPECT_EQ(show.exitCode, 0) << show.stderrText();
+  ASSERT_GE(s, 0.0) << "still running 10 s after Escape\n" << show.stderrText();
+  EXPECT_LT(s, 1.0) << "the key goes through xdotool; the show itself answers in 0.2 s";
 }
 
 TEST(ShowProcess, BadOptionsAreRefusedWithTheUsage) {

@@ -1,6 +1,6 @@
 // The state behind an OutlineFace, shared by the face lookup
 // (outline_faces.cpp) and the glyph outline reader (outline_glyphs.cpp).
-// Internal to platform/.
+// Internal to platform/linux/.
 #pragma once
 
 #include <ft2build.h>

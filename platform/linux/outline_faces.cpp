@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/outline_face.h"
+#include "platform/linux/outline_face.h"
 
 namespace {
 

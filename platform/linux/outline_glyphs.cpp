@@ -3,7 +3,7 @@
 // non-zero rule TrueType outlines are drawn with, and the result is handed
 // out as vertices and primitive runs. GL only lends the tessellator's types:
 // nothing here draws.
-#include "platform/outline_face.h"
+#include "platform/linux/outline_face.h"
 
 #include FT_BBOX_H
 #include FT_OUTLINE_H

@@ -1,7 +1,8 @@
-// The video file through libavformat, libavcodec and libswscale.
+// The video file through libavformat, libavcodec, libswscale and
+// libswresample.
 //
 // Audio is gathered into the audio encoder's frame size (AAC wants exactly
-// 1024 samples a frame, FLAC a fixed block size but a shorter last one).
+// 1024 samples a frame, FLAC and Opus a fixed size but a shorter last one).
 #include "platform/video_writer.h"
 
 extern "C" {
@@ -12,6 +13,7 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -21,7 +23,43 @@ namespace {
 
 // A fixed count so that the encoded stream does not depend on the machine.
 constexpr int kEncoderThreads = 4;
-constexpr int64_t kAacBitRate = 192000;
+constexpr int64_t kLossyAudioBitRate = 192000;
+constexpr int kChannels = 2;
+
+// What each container holds and how its sound is encoded.
+struct ContainerFormat {
+  const char* muxer;
+  const char* videoEncoder;
+  const char* videoName;  // for messages
+  int defaultCrf;
+  int maxCrf;
+  const char* audioEncoder;
+  const char* audioName;
+  AVSampleFormat sampleFormat;  // S16 interleaved or FLTP
+  int audioRate;                // 0: the rate the sound comes in at
+  int64_t audioBitRate;         // 0: lossless
+  bool padLastAudioFrame;       // the encoder takes whole frames only
+  const char* muxerOptions;     // for av_dict_parse_string
+  // Matroska's bit-exact mode leaves out random ids and version strings.
+  // MP4's leaves out the encoder tag and nothing else (its output depends on
+  // its input alone either way), so it is not asked for there.
+  bool bitExactMuxer;
+};
+
+const ContainerFormat kFormats[] = {
+    // MP4: the index ahead of the media, so that it plays while it downloads.
+    {"mp4", "libx264", "H.264", 18, 51, "aac", "AAC", AV_SAMPLE_FMT_FLTP, 0, kLossyAudioBitRate,
+     true, "movflags=+faststart", false},
+    {"matroska", "libx264", "H.264", 18, 51, "flac", "FLAC", AV_SAMPLE_FMT_S16, 0, 0, false, "",
+     true},
+    // WebM: the cues ahead of the clusters, so that a browser seeks at once.
+    {"webm", "libvpx-vp9", "VP9", 24, 63, "libopus", "Opus", AV_SAMPLE_FMT_S16, 48000,
+     kLossyAudioBitRate, false, "cues_to_front=1", true},
+};
+
+const ContainerFormat& formatOf(VideoContainer container) {
+  return kFormats[static_cast<int>(container)];
+}
 
 // libx264's AVX-512 macroblock-tree code lets bytes it never wrote into its
 // rate decisions: the same pictures then encode differently from run to run,
@@ -40,6 +78,27 @@ void capEncoderInstructionSet(AVCodecContext* c) {
 #endif
 }
 
+void configureH264(AVCodecContext* c, int crf) {
+  av_opt_set(c->priv_data, "preset", "medium", 0);
+  av_opt_set_int(c->priv_data, "crf", crf, 0);
+  capEncoderInstructionSet(c);
+}
+
+// libvpx in its "good" mode, whose choices depend on the pictures alone (the
+// real-time mode is made to trade quality for the time left). Its threads
+// share the work by tile columns and by rows within them; both give the same
+// bytes on every run for a fixed thread count. Key frames come every four
+// seconds, so that a browser seeks quickly.
+void configureVp9(AVCodecContext* c, int crf, int fps) {
+  av_opt_set(c->priv_data, "deadline", "good", 0);
+  av_opt_set_int(c->priv_data, "cpu-used", 4, 0);
+  av_opt_set_int(c->priv_data, "crf", crf, 0);
+  av_opt_set_int(c->priv_data, "row-mt", 1, 0);
+  av_opt_set_int(c->priv_data, "tile-columns", 2, 0);  // log2; libvpx narrows it to the width
+  c->bit_rate = 0;                                     // constant quality, no rate target
+  c->gop_size = 4 * fps;
+}
+
 std::string avError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
@@ -48,19 +107,30 @@ std::string avError(int code) {
 
 }  // namespace
 
+int defaultCrf(VideoContainer container) {
+  return formatOf(container).defaultCrf;
+}
+
+int maxCrf(VideoContainer container) {
+  return formatOf(container).maxCrf;
+}
+
 struct VideoWriter::Streams {
+  const ContainerFormat* kind = nullptr;
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
   AVCodecContext* audio = nullptr;
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
   SwsContext* scaler = nullptr;
+  SwrContext* resampler = nullptr;  // only when the encoder wants another rate
   AVFrame* picture = nullptr;
   AVFrame* sound = nullptr;
   AVPacket* packet = nullptr;
   int64_t videoPts = 0;
   int64_t audioPts = 0;
-  std::vector<int16_t> pending;  // interleaved stereo not yet a whole audio frame
+  std::vector<int16_t> pending;    // interleaved stereo not yet a whole audio frame
+  std::vector<int16_t> resampled;  // the resampler's output, reused
   bool headerWritten = false;
   bool fileOpen = false;
 
@@ -70,6 +140,7 @@ struct VideoWriter::Streams {
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
     sws_freeContext(scaler);
+    swr_free(&resampler);
     av_frame_free(&picture);
     av_frame_free(&sound);
     av_packet_free(&packet);
@@ -87,9 +158,10 @@ bool VideoWriter::fail(const std::string& what, int code) {
 namespace {
 
 AVCodecContext* openVideoEncoder(const VideoSettings& v, bool globalHeader, std::string* error) {
-  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+  const ContainerFormat& f = formatOf(v.container);
+  const AVCodec* codec = avcodec_find_encoder_by_name(f.videoEncoder);
   if (!codec) {
-    *error = "this FFmpeg has no H.264 encoder (libx264)";
+    *error = std::string("this FFmpeg has no ") + f.videoName + " encoder (" + f.videoEncoder + ")";
     return nullptr;
   }
   AVCodecContext* c = avcodec_alloc_context3(codec);
@@ -105,41 +177,53 @@ AVCodecContext* openVideoEncoder(const VideoSettings& v, bool globalHeader, std:
   c->thread_count = kEncoderThreads;
   c->flags |= AV_CODEC_FLAG_BITEXACT;
   if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  av_opt_set(c->priv_data, "preset", "medium", 0);
-  av_opt_set_int(c->priv_data, "crf", v.crf, 0);
-  capEncoderInstructionSet(c);
+  const int crf = v.crf < 0 ? f.defaultCrf : v.crf;
+  if (v.container == VideoContainer::WebM)
+    configureVp9(c, crf, v.fps);
+  else
+    configureH264(c, crf);
   const int r = avcodec_open2(c, codec, nullptr);
   if (r < 0) {
-    *error = "the H.264 encoder refused its settings: " + avError(r);
+    *error = std::string("the ") + f.videoName + " encoder refused its settings: " + avError(r);
     avcodec_free_context(&c);
   }
   return c;
 }
 
 AVCodecContext* openAudioEncoder(const VideoSettings& v, bool globalHeader, std::string* error) {
-  const bool flac = v.container == VideoContainer::Mkv;
-  const char* name = flac ? "flac" : "aac";
-  const AVCodec* codec = avcodec_find_encoder_by_name(name);
+  const ContainerFormat& f = formatOf(v.container);
+  const AVCodec* codec = avcodec_find_encoder_by_name(f.audioEncoder);
   if (!codec) {
-    *error =
-        std::string("this FFmpeg has no ") + (flac ? "FLAC" : "AAC") + " encoder (" + name + ")";
+    *error = std::string("this FFmpeg has no ") + f.audioName + " encoder (" + f.audioEncoder + ")";
     return nullptr;
   }
   AVCodecContext* c = avcodec_alloc_context3(codec);
-  c->sample_rate = v.sampleRate;
-  c->time_base = AVRational{1, v.sampleRate};
-  av_channel_layout_default(&c->ch_layout, 2);
-  c->sample_fmt = flac ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLTP;
-  if (!flac) c->bit_rate = kAacBitRate;
+  c->sample_rate = f.audioRate ? f.audioRate : v.sampleRate;
+  c->time_base = AVRational{1, c->sample_rate};
+  av_channel_layout_default(&c->ch_layout, kChannels);
+  c->sample_fmt = f.sampleFormat;
+  c->bit_rate = f.audioBitRate;
   c->thread_count = 1;
   c->flags |= AV_CODEC_FLAG_BITEXACT;
   if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   const int r = avcodec_open2(c, codec, nullptr);
   if (r < 0) {
-    *error = std::string("the ") + name + " encoder refused its settings: " + avError(r);
+    *error = std::string("the ") + f.audioName + " encoder refused its settings: " + avError(r);
     avcodec_free_context(&c);
   }
   return c;
+}
+
+// Interleaved 16-bit stereo from the input rate to the encoder's.
+SwrContext* openResampler(int fromRate, int toRate) {
+  AVChannelLayout stereo;
+  av_channel_layout_default(&stereo, kChannels);
+  SwrContext* swr = nullptr;
+  if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, toRate, &stereo, AV_SAMPLE_FMT_S16,
+                          fromRate, 0, nullptr) < 0 ||
+      swr_init(swr) < 0)
+    swr_free(&swr);
+  return swr;
 }
 
 AVStream* addStream(AVFormatContext* format, const AVCodecContext* codec) {
@@ -147,7 +231,21 @@ AVStream* addStream(AVFormatContext* format, const AVCodecContext* codec) {
   if (!stream) return nullptr;
   stream->time_base = codec->time_base;
   avcodec_parameters_from_context(stream->codecpar, codec);
+  // Named as FFmpeg's own tools name a stream's encoder.
+  av_dict_set(&stream->metadata, "encoder",
+              (std::string(LIBAVCODEC_IDENT) + " " + codec->codec->name).c_str(), 0);
   return stream;
+}
+
+// The file's tags. Initialising a muxer replaces the encoder tag (or drops
+// it, in the bit-exact mode), so it is set after that, before the header is
+// written. It names the version of the libraries built against, which the
+// build fixes.
+void tagFile(AVFormatContext* format, const VideoSettings& v) {
+  if (!v.title.empty()) av_dict_set(&format->metadata, "title", v.title.c_str(), 0);
+  const std::string encoder =
+      (v.software.empty() ? std::string() : v.software + " ") + "(" LIBAVFORMAT_IDENT ")";
+  av_dict_set(&format->metadata, "encoder", encoder.c_str(), 0);
 }
 
 }  // namespace
@@ -157,11 +255,11 @@ bool VideoWriter::open(const char* path, const VideoSettings& settings) {
   av_log_set_level(AV_LOG_ERROR);
   s_.reset(new Streams);
   Streams& s = *s_;
-  const char* muxer = settings.container == VideoContainer::Mkv ? "matroska" : "mp4";
-  int r = avformat_alloc_output_context2(&s.format, nullptr, muxer, path);
-  if (r < 0) return fail(std::string("no ") + muxer + " muxer", r);
+  s.kind = &formatOf(settings.container);
+  int r = avformat_alloc_output_context2(&s.format, nullptr, s.kind->muxer, path);
+  if (r < 0) return fail(std::string("no ") + s.kind->muxer + " muxer", r);
   // No version strings, dates or random ids: the same input, the same file.
-  s.format->flags |= AVFMT_FLAG_BITEXACT;
+  if (s.kind->bitExactMuxer) s.format->flags |= AVFMT_FLAG_BITEXACT;
   const bool globalHeader = (s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
 
   s.video = openVideoEncoder(settings, globalHeader, &error_);
@@ -171,6 +269,10 @@ bool VideoWriter::open(const char* path, const VideoSettings& settings) {
   s.videoStream = addStream(s.format, s.video);
   s.audioStream = addStream(s.format, s.audio);
   if (!s.videoStream || !s.audioStream) return fail("cannot add the streams", 0);
+  if (s.audio->sample_rate != settings.sampleRate) {
+    s.resampler = openResampler(settings.sampleRate, s.audio->sample_rate);
+    if (!s.resampler) return fail("cannot resample the sound for the audio encoder", 0);
+  }
 
   s.scaler = sws_getContext(
       settings.width, settings.height, AV_PIX_FMT_RGBA, settings.width, settings.height,
@@ -187,6 +289,12 @@ bool VideoWriter::open(const char* path, const VideoSettings& settings) {
   if ((r = avio_open(&s.format->pb, path, AVIO_FLAG_WRITE)) < 0)
     return fail(std::string("cannot write ") + path, r);
   s.fileOpen = true;
+  AVDictionary* options = nullptr;
+  av_dict_parse_string(&options, s.kind->muxerOptions, "=", ":", 0);
+  r = avformat_init_output(s.format, &options);
+  av_dict_free(&options);
+  if (r < 0) return fail("the " + std::string(s.kind->muxer) + " muxer refused its settings", r);
+  tagFile(s.format, settings);
   if ((r = avformat_write_header(s.format, nullptr)) < 0)
     return fail("cannot write the file header", r);
   s.headerWritten = true;
@@ -234,6 +342,21 @@ int fillSound(AVCodecContext* codec, AVFrame* frame, const int16_t* stereo, int 
   return 0;
 }
 
+// Runs `frames` pairs (none: the resampler's delay line) through the
+// resampler and appends what comes out to `out`.
+int resample(SwrContext* swr, const int16_t* stereo, int frames, std::vector<int16_t>* scratch,
+             std::vector<int16_t>* out) {
+  const int room = swr_get_out_samples(swr, frames);
+  if (room < 0) return room;
+  scratch->resize(static_cast<size_t>(kChannels) * room);
+  auto* to = reinterpret_cast<uint8_t*>(scratch->data());
+  const auto* from = reinterpret_cast<const uint8_t*>(stereo);
+  const int made = swr_convert(swr, &to, room, frames ? &from : nullptr, frames);
+  if (made < 0) return made;
+  out->insert(out->end(), scratch->begin(), scratch->begin() + kChannels * made);
+  return 0;
+}
+
 }  // namespace
 
 bool VideoWriter::writeFrame(const uint8_t* rgba) {
@@ -250,15 +373,35 @@ bool VideoWriter::writeFrame(const uint8_t* rgba) {
 
 bool VideoWriter::writeAudio(const int16_t* stereo, int frames) {
   Streams& s = *s_;
-  s.pending.insert(s.pending.end(), stereo, stereo + 2 * frames);
+  if (s.resampler) {
+    const int r = resample(s.resampler, stereo, frames, &s.resampled, &s.pending);
+    if (r < 0) return fail("resampling the sound failed", r);
+  } else {
+    s.pending.insert(s.pending.end(), stereo, stereo + kChannels * frames);
+  }
+  return encodeAudio(false);
+}
+
+// Encodes the whole audio frames gathered; with `last` the rest as well, as
+// a short frame or, for encoders that take whole frames only, padded with
+// silence.
+bool VideoWriter::encodeAudio(bool last) {
+  Streams& s = *s_;
   const int frameSize = s.audio->frame_size;
   size_t used = 0;
-  while (s.pending.size() - used >= static_cast<size_t>(2 * frameSize)) {
-    int r = fillSound(s.audio, s.sound, s.pending.data() + used, frameSize);
+  for (;;) {
+    const int left = static_cast<int>((s.pending.size() - used) / kChannels);
+    if (left == 0 || (left < frameSize && !last)) break;
+    int frames = left < frameSize ? left : frameSize;
+    if (frames < frameSize && s.kind->padLastAudioFrame) {
+      s.pending.resize(used + static_cast<size_t>(kChannels) * frameSize, 0);
+      frames = frameSize;
+    }
+    int r = fillSound(s.audio, s.sound, s.pending.data() + used, frames);
     if (r < 0) return fail("out of memory", r);
     s.sound->pts = s.audioPts;
-    s.audioPts += frameSize;
-    used += 2 * static_cast<size_t>(frameSize);
+    s.audioPts += frames;
+    used += static_cast<size_t>(kChannels) * frames;
     r = encode(s.format, s.audio, s.audioStream, s.sound, s.packet);
     if (r < 0) return fail("encoding the sound failed", r);
   }
@@ -270,19 +413,9 @@ bool VideoWriter::finish() {
   if (!s_ || !s_->headerWritten) return fail("the file was not opened", 0);
   Streams& s = *s_;
   int r = 0;
-  const int rest = static_cast<int>(s.pending.size() / 2);
-  if (rest > 0) {
-    // AAC takes only whole frames: its last one is padded with silence.
-    const int frames = s.audio->sample_fmt == AV_SAMPLE_FMT_S16 ? rest : s.audio->frame_size;
-    s.pending.resize(2 * static_cast<size_t>(frames), 0);
-    if ((r = fillSound(s.audio, s.sound, s.pending.data(), frames)) < 0)
-      return fail("out of memory", r);
-    s.sound->pts = s.audioPts;
-    s.audioPts += frames;
-    s.pending.clear();
-    if ((r = encode(s.format, s.audio, s.audioStream, s.sound, s.packet)) < 0)
-      return fail("encoding the sound failed", r);
-  }
+  if (s.resampler && (r = resample(s.resampler, nullptr, 0, &s.resampled, &s.pending)) < 0)
+    return fail("resampling the sound failed", r);
+  if (!encodeAudio(true)) return false;
   if ((r = encode(s.format, s.video, s.videoStream, nullptr, s.packet)) < 0)
     return fail("encoding a picture failed", r);
   if ((r = encode(s.format, s.audio, s.audioStream, nullptr, s.packet)) < 0)
