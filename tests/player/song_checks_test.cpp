@@ -246,8 +246,9 @@ class ShippedMix : public testing::Test {
 };
 
 TEST_F(ShippedMix, TheNameStandsOverTheMusicOnTheBeat) {
-  const std::string solo = render("voice.wav", "15", "101");
-  const std::string music = render("music.wav", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14", "101");
+  const std::string solo = render("shipped_mix_voice.wav", "15", "101");
+  const std::string music =
+      render("shipped_mix_music.wav", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14", "101");
   std::string out;
   EXPECT_EQ(
       exitCode(std::string(SONG_VOICE_PATH) + " " + music + " " + solo + " " + SHIPPED_SCORE, &out),
@@ -258,7 +259,7 @@ TEST_F(ShippedMix, TheNameStandsOverTheMusicOnTheBeat) {
 }
 
 TEST_F(ShippedMix, ChordChangesCarryNoOldChordIntoTheirFirstBeat) {
-  const std::string stem = render("pitched.wav", "0,1,2,3,6,7,8,10,11,12,13", "");
+  const std::string stem = render("shipped_mix_pitched.wav", "0,1,2,3,6,7,8,10,11,12,13", "");
   std::string out;
   EXPECT_EQ(exitCode(std::string(SONG_CHANGES_PATH) + " " + stem + " " + SHIPPED_SCORE +
                          " --unpitched 4,5,9,14",

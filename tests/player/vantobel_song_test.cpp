@@ -127,13 +127,13 @@ std::string writeEndlessSong() {
 // --only keeps the listed channels of a score and leaves the others out:
 // their meters stay at 0 while the kept channel plays.
 TEST(VantobelSong, OnlyRendersTheListedChannels) {
-  const std::string dir = testing::TempDir(), song = dir + "two_parts.song";
+  const std::string dir = testing::TempDir(), song = dir + "vantobel_song_two_parts.song";
   std::ofstream(song) << "patch p\n  osc1.mode 3\n  osc1.volume 100\n  env1.sustain 127\nend\n"
                          "channel 0\n  program 1:1:0 p\n  note 1:1:0 A4 1:0:0 100\nend\n"
                          "channel 1\n  program 1:1:0 p\n  note 1:1:0 C5 1:0:0 100\nend\n";
-  const std::string csv = dir + "two_parts.csv";
-  ASSERT_EQ(exitCode(kTool + " " + song + " -o " + dir + "two_parts.wav --seconds 1 --only 1 " +
-                     "--levels " + csv),
+  const std::string csv = dir + "vantobel_song_two_parts.csv";
+  ASSERT_EQ(exitCode(kTool + " " + song + " -o " + dir +
+                     "vantobel_song_two_parts.wav --seconds 1 --only 1 " + "--levels " + csv),
             0);
   std::ifstream in(csv);
   std::string line, last;
@@ -144,6 +144,8 @@ TEST(VantobelSong, OnlyRendersTheListedChannels) {
   ASSERT_EQ(fields.size(), 36u) << last;
   EXPECT_EQ(fields[2], 0.0);  // channel 0, left
   EXPECT_GT(fields[4], 0.1);  // channel 1, left
+  for (const std::string& f : {song, csv, dir + "vantobel_song_two_parts.wav"})
+    std::remove(f.c_str());
 }
 
 // Such a song renders 20 minutes and says so, rather than filling the disk.
