@@ -24,6 +24,7 @@ packages=(
   xvfb xauth x11-utils xdotool glslang-tools sox python3
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   qemu-user clang libclang-rt-14-dev
+  chromium
 )
 
 missing=()

@@ -11,12 +11,12 @@
 // stretch in the same state.
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "tests/boxdrop/show_boxes.h"
+#include "tests/scenes/boxdrop/show_boxes.h"
 
 namespace {
 

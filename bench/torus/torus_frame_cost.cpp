@@ -25,7 +25,7 @@
 #include "render/show_textures.h"
 #include "show/show_script.h"
 #include "tests/render/frame_stub.h"
-#include "tests/torus/torus_harness.h"
+#include "tests/scenes/torus/torus_harness.h"
 
 namespace {
 

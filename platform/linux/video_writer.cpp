@@ -40,21 +40,21 @@ struct ContainerFormat {
   int64_t audioBitRate;         // 0: lossless
   bool padLastAudioFrame;       // the encoder takes whole frames only
   const char* muxerOptions;     // for av_dict_parse_string
-  // Matroska's bit-exact mode leaves out random ids and version strings.
-  // MP4's leaves out the encoder tag and nothing else (its output depends on
-  // its input alone either way), so it is not asked for there.
-  bool bitExactMuxer;
+  // The muxer times pictures by their packets' durations alone: without
+  // them MP4 gives the last picture no time and its video track ends a frame
+  // early. (Matroska tracks state one duration for every frame.)
+  bool pictureDurations;
 };
 
 const ContainerFormat kFormats[] = {
     // MP4: the index ahead of the media, so that it plays while it downloads.
     {"mp4", "libx264", "H.264", 18, 51, "aac", "AAC", AV_SAMPLE_FMT_FLTP, 0, kLossyAudioBitRate,
-     true, "movflags=+faststart", false},
+     true, "movflags=+faststart", true},
     {"matroska", "libx264", "H.264", 18, 51, "flac", "FLAC", AV_SAMPLE_FMT_S16, 0, 0, false, "",
-     true},
+     false},
     // WebM: the cues ahead of the clusters, so that a browser seeks at once.
     {"webm", "libvpx-vp9", "VP9", 24, 63, "libopus", "Opus", AV_SAMPLE_FMT_S16, 48000,
-     kLossyAudioBitRate, false, "cues_to_front=1", true},
+     kLossyAudioBitRate, false, "cues_to_front=1", false},
 };
 
 const ContainerFormat& formatOf(VideoContainer container) {
@@ -237,15 +237,16 @@ AVStream* addStream(AVFormatContext* format, const AVCodecContext* codec) {
   return stream;
 }
 
-// The file's tags. Initialising a muxer replaces the encoder tag (or drops
-// it, in the bit-exact mode), so it is set after that, before the header is
-// written. It names the version of the libraries built against, which the
-// build fixes.
+// The file's tags. The encoder tag names the version of the libraries built
+// against, which the build fixes. Initialising a muxer in its bit-exact mode
+// drops that tag, so it is set afterwards, before the header is written; the
+// MP4 muxer takes it from "encoding_tool" (and Matroska ignores that key).
 void tagFile(AVFormatContext* format, const VideoSettings& v) {
   if (!v.title.empty()) av_dict_set(&format->metadata, "title", v.title.c_str(), 0);
   const std::string encoder =
       (v.software.empty() ? std::string() : v.software + " ") + "(" LIBAVFORMAT_IDENT ")";
   av_dict_set(&format->metadata, "encoder", encoder.c_str(), 0);
+  av_dict_set(&format->metadata, "encoding_tool", encoder.c_str(), 0);
 }
 
 }  // namespace
@@ -259,7 +260,7 @@ bool VideoWriter::open(const char* path, const VideoSettings& settings) {
   int r = avformat_alloc_output_context2(&s.format, nullptr, s.kind->muxer, path);
   if (r < 0) return fail(std::string("no ") + s.kind->muxer + " muxer", r);
   // No version strings, dates or random ids: the same input, the same file.
-  if (s.kind->bitExactMuxer) s.format->flags |= AVFMT_FLAG_BITEXACT;
+  s.format->flags |= AVFMT_FLAG_BITEXACT;
   const bool globalHeader = (s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
 
   s.video = openVideoEncoder(settings, globalHeader, &error_);
@@ -303,15 +304,17 @@ bool VideoWriter::open(const char* path, const VideoSettings& settings) {
 
 namespace {
 
-// Sends one frame (null: flush) and writes every packet that comes out.
+// Sends one frame (null: flush) and writes every packet that comes out;
+// with `oneFrameEach` each packet lasts one tick of the encoder's clock.
 int encode(AVFormatContext* format, AVCodecContext* codec, AVStream* stream, AVFrame* frame,
-           AVPacket* packet) {
+           AVPacket* packet, bool oneFrameEach = false) {
   int r = avcodec_send_frame(codec, frame);
   if (r < 0) return r;
   for (;;) {
     r = avcodec_receive_packet(codec, packet);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
     if (r < 0) return r;
+    if (oneFrameEach && packet->duration == 0) packet->duration = 1;
     av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
     packet->stream_index = stream->index;
     r = av_interleaved_write_frame(format, packet);
@@ -367,7 +370,7 @@ bool VideoWriter::writeFrame(const uint8_t* rgba) {
   const int strides[1] = {4 * s.video->width};
   sws_scale(s.scaler, planes, strides, 0, s.video->height, s.picture->data, s.picture->linesize);
   s.picture->pts = s.videoPts++;
-  r = encode(s.format, s.video, s.videoStream, s.picture, s.packet);
+  r = encode(s.format, s.video, s.videoStream, s.picture, s.packet, s.kind->pictureDurations);
   return r < 0 ? fail("encoding a picture failed", r) : true;
 }
 
@@ -416,8 +419,8 @@ bool VideoWriter::finish() {
   if (s.resampler && (r = resample(s.resampler, nullptr, 0, &s.resampled, &s.pending)) < 0)
     return fail("resampling the sound failed", r);
   if (!encodeAudio(true)) return false;
-  if ((r = encode(s.format, s.video, s.videoStream, nullptr, s.packet)) < 0)
-    return fail("encoding a picture failed", r);
+  r = encode(s.format, s.video, s.videoStream, nullptr, s.packet, s.kind->pictureDurations);
+  if (r < 0) return fail("encoding a picture failed", r);
   if ((r = encode(s.format, s.audio, s.audioStream, nullptr, s.packet)) < 0)
     return fail("encoding the sound failed", r);
   if ((r = av_write_trailer(s.format)) < 0) return fail("writing the file's index failed", r);

@@ -183,6 +183,10 @@ TEST_F(CaptureProcess, EveryFormatGivesTheSameFileForAnyWorkerCount) {
   }
   expectWellFormed(dir_ + "/x.mp4", "h264,800,450\naac,44100\n");
   expectWellFormed(dir_ + "/x.webm", "vp9,800,450\nopus,48000\n");
+  // Every picture lasts its frame, the last one too: the span's 3 s.
+  EXPECT_EQ(output("ffprobe -v error -select_streams v -show_entries stream=duration -of csv=p=0 " +
+                   dir_ + "/x.mp4"),
+            "3.000000\n");
   EXPECT_EQ(
       output("ffprobe -v error -show_entries format_tags=title -of csv=p=0 " + dir_ + "/x.mkv"),
       "Vantobel\n");

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# capture_rate: vantobel-capture's frames per second over a short span at a
+# busy moment (the box tree at 104 s), per picture size and file format,
+# each run timed with /usr/bin/time -v. Needs an X display (Xvfb 800x600x24
+# will do):
+#   DISPLAY=:52 bench/capture/capture_rate.sh [build/bin/vantobel-capture]
+# Settings from the environment:
+#   SIZES="800x450"        picture sizes; any other than 800x450 is passed as --size WxH
+#   FORMATS="mkv mp4 webm" file formats
+#   FROM=104 SPAN=2        the span: its start and length, show seconds
+#   JOBS=1                 --jobs
+# Start-up and the run to the span cost the same for every span, so each
+# size is also captured for its first frame alone, and the rate is that of
+# the frames beyond it: (frames - 1) / (wall - wall of one frame). One line
+# per run; the last line holds every figure:
+#   capture fps: 800x450 mkv F mp4 F webm F
+set -euo pipefail
+
+capture="${1:-build/bin/vantobel-capture}"
+read -r -a sizes <<<"${SIZES:-800x450}"
+read -r -a formats <<<"${FORMATS:-mkv mp4 webm}"
+from="${FROM:-104}"
+seconds="${SPAN:-2}"
+jobs="${JOBS:-1}"
+fps=60
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+
+to=$(awk -v a="$from" -v b="$seconds" 'BEGIN { print a + b }')
+one=$(awk -v a="$from" -v f=$fps 'BEGIN { print a + 0.5 / f }')
+frames=$(awk -v s="$seconds" -v f=$fps 'BEGIN { printf "%d", s * f + 0.5 }')
+
+# Wall seconds of one capture; its summary and peak memory go to stderr.
+timed() {
+  local log="$out/run.log"
+  if ! /usr/bin/time -v "$capture" "$@" --jobs "$jobs" 2>"$log" >/dev/null; then
+    tail -5 "$log" >&2
+    return 1
+  fi
+  grep -E "^vantobel-capture: [0-9]+ frames run" "$log" >&2 || true
+  grep -E "Maximum resident" "$log" | sed 's/^\s*/    /' >&2
+  awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$log" |
+    awk -F: '{ s = 0; for (i = 1; i <= NF; ++i) s = s * 60 + $i; print s }'
+}
+
+summary="capture fps:"
+for size in "${sizes[@]}"; do
+  size_args=()
+  [[ "$size" != 800x450 ]] && size_args=(--size "$size")
+  base=$(timed -o "$out/one.mkv" --from "$from" --to "$one" "${size_args[@]}")
+  echo "$size: start-up, run to $from s and one frame: $base s"
+  summary+=" $size"
+  for format in "${formats[@]}"; do
+    wall=$(timed -o "$out/span.$format" --from "$from" --to "$to" "${size_args[@]}")
+    rate=$(awk -v n="$frames" -v w="$wall" -v b="$base" \
+      'BEGIN { if (w > b) printf "%.2f", (n - 1) / (w - b); else print "n/a" }')
+    bytes=$(stat -c %s "$out/span.$format")
+    echo "$size $format: $frames frames from $from s in $wall s, $rate fps, $bytes bytes"
+    summary+=" $format $rate"
+    rm -f "$out/span.$format"
+  done
+done
+echo "$summary"
