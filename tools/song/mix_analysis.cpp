@@ -11,6 +11,9 @@ namespace mix {
 
 namespace {
 
+// M_PI is a POSIX extension that MinGW's strict C++17 mode leaves out.
+constexpr double kPi = 3.14159265358979323846;
+
 uint32_t u32(const unsigned char* p) {
   return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -28,7 +31,7 @@ void fft(std::vector<double>& re, std::vector<double>& im) {
     if (i < j) std::swap(re[i], re[j]), std::swap(im[i], im[j]);
   }
   for (size_t len = 2; len <= n; len <<= 1) {
-    const double angle = -2 * M_PI / double(len);
+    const double angle = -2 * kPi / double(len);
     const double wr = std::cos(angle), wi = std::sin(angle);
     for (size_t i = 0; i < n; i += len) {
       double cr = 1, ci = 0;
@@ -94,7 +97,7 @@ bool readWav(const std::string& path, Audio* audio, std::string* error) {
 
 Spectra::Spectra(int size, int hop)
     : size_(size), hop_(hop), window_(size), re_(size), im_(size), power_(size / 2 + 1) {
-  for (int i = 0; i < size; ++i) window_[i] = 0.5 - 0.5 * std::cos(2 * M_PI * i / size);
+  for (int i = 0; i < size; ++i) window_[i] = 0.5 - 0.5 * std::cos(2 * kPi * i / size);
 }
 
 const std::vector<double>& Spectra::frame(const std::vector<float>& signal, long start) {
