@@ -73,19 +73,9 @@ int captureHere(const CaptureOptions& o, const CapturePlan& plan) {
   return 0;
 }
 
-// llvmpipe with more than one rasteriser thread keeps state from frame to
-// frame that changes a later frame in its last bits, depending on which
-// frames the process drew before it: the files would then differ with the
-// worker count. One rasteriser thread per process, unless the user says
-// otherwise; the workers give the parallelism (and inherit the setting).
-void useOneRasteriserThread() {
-  setenv("LP_NUM_THREADS", "1", 0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  useOneRasteriserThread();
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
       std::fputs(kCaptureUsage, stdout);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/capture_output.h"
@@ -131,7 +132,17 @@ class WorkerPool {
   std::vector<std::unique_ptr<Message>> spare_;
 };
 
+std::string workerThreads(int jobs) {
+  // llvmpipe's rasteriser threads default to one per core; several workers
+  // each taking every core only fight over them.
+  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned share = cores > static_cast<unsigned>(jobs) ? cores / jobs : 1;
+  return std::to_string(share);
+}
+
 bool WorkerPool::start(int argc, char** argv, const CaptureOptions& o, std::string* error) {
+  // Inherited by every worker; a count the user set stays.
+  setenv("LP_NUM_THREADS", workerThreads(o.jobs).c_str(), 0);
   const std::string jobs = std::to_string(o.jobs);
   for (int w = 0; w < o.jobs; ++w) {
     Worker worker;

@@ -4,6 +4,7 @@
 // the song is closed (the thread renders from the player until it ends).
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "content/frame_state.h"
 #include "data/embedded.h"
@@ -25,8 +26,24 @@ SongPlayer songPlayer;
 SeekSound* seekSound = nullptr;
 const float* seekLevels = nullptr;
 
+// Clock and streamed frames when the song started, for the pacing report:
+// measured from there, the device's start-up latency stays out of it.
+uint32_t songStartMilliseconds = 0;
+uint64_t songStartFrames = 0;
+
 uint32_t cycleCounterSeed(void*) {
   return static_cast<uint32_t>(platformCycleCounter());
+}
+
+// With VANTOBEL_SOUND_REPORT set, how far the streaming thread got against
+// the clock: a device whose play cursor runs at the wrong speed shows here.
+void reportSoundPacing() {
+  const char* report = std::getenv("VANTOBEL_SOUND_REPORT");
+  if (!report || !*report || !SoundOutput::running()) return;
+  const double clock = (platformMilliseconds() - songStartMilliseconds) * 0.001;
+  const double streamed = static_cast<double>(SoundOutput::framesStreamed() - songStartFrames) /
+                          SoundOutput::kSampleRate;
+  std::fprintf(stderr, "vantobel: sound streamed %.3f s in %.3f s of clock\n", streamed, clock);
 }
 
 }  // namespace
@@ -62,6 +79,8 @@ void playShowSoundAt(double seconds) {
   SoundOutput::lock();
   songPlayer.play(static_cast<uint32_t>(std::llround(seconds * songPlayer.timeBase)));
   SoundOutput::unlock();
+  songStartMilliseconds = platformMilliseconds();
+  songStartFrames = SoundOutput::framesStreamed();
 }
 
 void beginShowSoundSeek(uint32_t frames, int fps) {
@@ -94,6 +113,7 @@ void sampleShowLevels() {
 }
 
 void stopShowSound() {
+  reportSoundPacing();
   SoundOutput::stop();
   songPlayer.close();
 }

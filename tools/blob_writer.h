@@ -13,14 +13,31 @@
 #include <string>
 #include <vector>
 
+// The running tool's name, for its messages.
+inline const char* toolName() {
+#ifdef __GLIBC__
+  return program_invocation_short_name;
+#else
+  return "vantobel";
+#endif
+}
+
+// Renames a finished file over its final name; Windows' rename refuses to
+// replace a file, so there the old one goes first.
+inline bool replaceFile(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  std::remove(to.c_str());
+#endif
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 inline bool writeFileAtomically(const std::string& path, const void* data, size_t size) {
   const std::string tmp = path + ".tmp";
   FILE* f = std::fopen(tmp.c_str(), "wb");
   bool ok = f && std::fwrite(data, 1, size, f) == size;
   if (f && std::fclose(f) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-  std::fprintf(stderr, "%s: cannot write %s: %s\n", program_invocation_short_name, path.c_str(),
-               std::strerror(errno));
+  if (ok && replaceFile(tmp, path)) return true;
+  std::fprintf(stderr, "%s: cannot write %s: %s\n", toolName(), path.c_str(), std::strerror(errno));
   std::remove(tmp.c_str());
   return false;
 }
@@ -46,7 +63,7 @@ inline bool writeBlobSource(const std::string& path, const std::string& symbol,
 inline bool readWholeFile(const std::string& path, std::vector<unsigned char>& out) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", program_invocation_short_name, path.c_str(),
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", toolName(), path.c_str(),
                  std::strerror(errno));
     return false;
   }
@@ -57,7 +74,7 @@ inline bool readWholeFile(const std::string& path, std::vector<unsigned char>& o
   const int readError = errno;
   std::fclose(f);
   if (!ok) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", program_invocation_short_name, path.c_str(),
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", toolName(), path.c_str(),
                  std::strerror(readError));
   }
   return ok;

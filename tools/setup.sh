@@ -4,7 +4,9 @@
 #
 # Build output: build/bin/vantobel (the show), build/bin/vantobel-* (tools),
 # build/tests/ (test programs). BUILD_DIR overrides the build directory.
-# The test command also builds the fuzz targets with clang in build-fuzz and
+# The test command also cross-builds the Windows programs with MinGW-w64 in
+# build-win32/ and build-win64/ (tools/windows.sh) and runs them under Wine;
+# it builds the fuzz targets with clang in build-fuzz and
 # runs each one 20000 times (tools/fuzz.sh; VANTOBEL_SKIP_FUZZ=1 leaves it out).
 set -euo pipefail
 
@@ -43,6 +45,33 @@ if ((${#missing[@]})); then
   fi
 fi
 
+# The Windows build and its checks under Wine (64- and 32-bit, so the i386
+# architecture), with a PulseAudio null sink for the sound check.
+windows_packages=(
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix ccache wine wine64 wine32:i386 pulseaudio
+  libgl1:i386 libgl1-mesa-dri:i386
+)
+if [[ "$mode" == "test" ]]; then
+  missing=()
+  for p in "${windows_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    if [[ $(id -u) -eq 0 ]]; then
+      echo "Installing: ${missing[*]}" >&2
+      dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+      apt-get update -qq
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+    else
+      echo "Missing packages. Install them with:" >&2
+      echo "  sudo dpkg --add-architecture i386 && sudo apt-get update" >&2
+      echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+fi
+
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build_dir"
 
@@ -76,7 +105,8 @@ fi
 # touch a desktop the tests happen to run on.
 start_xvfb
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+tools/windows.sh "$build_dir"
+VANTOBEL_REQUIRE_WINDOWS=1 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
 
 # The readers of outside input under libFuzzer and the sanitizers, briefly:
 # enough to catch a regression; tools/fuzz.sh --seconds N searches longer.

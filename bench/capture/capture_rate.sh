@@ -8,7 +8,7 @@
 #   SIZES="800x450"        picture sizes; any other than 800x450 is passed as --size WxH
 #   FORMATS="mkv mp4 webm" file formats
 #   FROM=104 SPAN=2        the span: its start and length, show seconds
-#   JOBS=1                 --jobs
+#   JOBS=1                 --jobs; JOBS= (empty) leaves it to the capture's default
 # Start-up and the run to the span cost the same for every span, so each
 # size is also captured for its first frame alone, and the rate is that of
 # the frames beyond it: (frames - 1) / (wall - wall of one frame). One line
@@ -21,7 +21,7 @@ read -r -a sizes <<<"${SIZES:-800x450}"
 read -r -a formats <<<"${FORMATS:-mkv mp4 webm}"
 from="${FROM:-104}"
 seconds="${SPAN:-2}"
-jobs="${JOBS:-1}"
+jobs="${JOBS-1}"
 fps=60
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
@@ -33,7 +33,9 @@ frames=$(awk -v s="$seconds" -v f=$fps 'BEGIN { printf "%d", s * f + 0.5 }')
 # Wall seconds of one capture; its summary and peak memory go to stderr.
 timed() {
   local log="$out/run.log"
-  if ! /usr/bin/time -v "$capture" "$@" --jobs "$jobs" 2>"$log" >/dev/null; then
+  local jobs_args=()
+  [[ -n "$jobs" ]] && jobs_args=(--jobs "$jobs")
+  if ! /usr/bin/time -v "$capture" "$@" "${jobs_args[@]}" 2>"$log" >/dev/null; then
     tail -5 "$log" >&2
     return 1
   fi

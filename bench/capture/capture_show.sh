@@ -3,7 +3,7 @@
 # once per worker count given (default: 4, 8, 16; "default" runs the tool
 # without --jobs, as it picks the count from the cores). Needs an X display
 # (Xvfb 800x600x24 will do). LP_NUM_THREADS, when set, goes to every worker;
-# otherwise each draws with one llvmpipe rasteriser thread (see the README).
+# otherwise each worker gets cores / N.
 #   DISPLAY=:52 bench/capture/capture_show.sh build/bin/vantobel-capture 4 8 16
 # Each run prints the capture's own summary (time shares), the peak memory
 # of the largest process and the wall time and rate with the load average

@@ -19,13 +19,6 @@ struct MemoryFont {
   long faceIndex;
 };
 
-// The ANSI code page's (Windows-1252) characters 0x80..0x9F; 0 = undefined.
-// The rest of 0..255 is Latin-1 and maps to itself.
-constexpr uint16_t kAnsiHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 FT_Library freetype() {
   static FT_Library lib = nullptr;
   if (!lib && FT_Init_FreeType(&lib) != 0) lib = nullptr;
@@ -44,22 +37,6 @@ std::vector<std::unique_ptr<OutlineFace>>& openFaces() {
 
 bool sameName(const std::string& a, const char* b) {
   return strcasecmp(a.c_str(), b) == 0;
-}
-
-// Faces that fontconfig may hand out for a name because they have its
-// metrics; anything else is a stand-in worth a warning.
-bool metricCompatible(const char* requested, const std::string& family) {
-  static const char* const kAliases[][3] = {
-      {"Arial", "Liberation Sans", "Arimo"},
-  };
-  if (sameName(family, requested)) return true;
-  for (const auto& row : kAliases) {
-    if (strcasecmp(row[0], requested) != 0) continue;
-    for (const char* alias : row) {
-      if (sameName(family, alias)) return true;
-    }
-  }
-  return false;
 }
 
 struct SystemMatch {
@@ -98,7 +75,7 @@ bool matchSystemFont(const char* name, SystemMatch* out) {
 FT_Face openSystemFace(const char* name, std::string* family) {
   SystemMatch m;
   if (!matchSystemFont(name, &m) ||
-      !(metricCompatible(name, m.family) && m.weight >= FC_WEIGHT_BOLD)) {
+      !(metricCompatibleFace(name, m.family.c_str()) && m.weight >= FC_WEIGHT_BOLD)) {
     SystemMatch fallback;
     if (matchSystemFont("sans-serif", &fallback)) m = fallback;
     std::fprintf(stderr, "vantobel: no bold face \"%s\" found; using \"%s\" (%s)\n", name,
@@ -112,11 +89,6 @@ FT_Face openSystemFace(const char* name, std::string* family) {
 }
 
 }  // namespace
-
-uint32_t ansiToUnicode(uint32_t code) {
-  if (code >= 0x80 && code < 0xA0) return kAnsiHigh[code - 0x80];
-  return code;
-}
 
 int registerMemoryFont(const unsigned char* data, size_t size) {
   if (!data || size == 0 || !freetype()) return 0;

@@ -26,6 +26,7 @@ struct OutputState {
   PlatformEvent wake;  // only stop signals it: otherwise a 21 ms sleep
   PlatformLock lock;
   std::atomic<bool> exitRequested{false};
+  std::atomic<uint64_t> framesStreamed{0};
 };
 
 OutputState state;
@@ -35,7 +36,8 @@ void streamLoop(void*) {
     state.wake.wait(SoundOutput::kPassMilliseconds);
     if (state.exitRequested.load(std::memory_order_acquire)) break;
     state.lock.lock();
-    state.stream.pass(state.device);
+    const uint32_t frames = state.stream.pass(state.device);
+    state.framesStreamed.fetch_add(frames, std::memory_order_relaxed);
     state.lock.unlock();
   }
 }
@@ -45,6 +47,7 @@ void streamLoop(void*) {
 bool SoundOutput::start(RenderCallback callback, void* context) {
   stop();
   state.exitRequested.store(false, std::memory_order_relaxed);
+  state.framesStreamed.store(0, std::memory_order_relaxed);
   state.stream.reset(callback, context);
   state.stream.volumeScale = 32768.0f;
   state.threadFailed = false;
@@ -87,6 +90,10 @@ void SoundOutput::lock() {
 
 void SoundOutput::unlock() {
   if (state.lock.exists()) state.lock.unlock();
+}
+
+uint64_t SoundOutput::framesStreamed() {
+  return state.framesStreamed.load(std::memory_order_relaxed);
 }
 
 bool SoundOutput::running() {

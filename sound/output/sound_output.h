@@ -32,4 +32,7 @@ class SoundOutput {
   static void lock();
   static void unlock();
   static bool running();
+  // Frames the streaming thread has written since the last start: how far
+  // the device has played, as the thread saw it. Any thread may ask.
+  static uint64_t framesStreamed();
 };

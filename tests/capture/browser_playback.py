@@ -19,6 +19,7 @@ display for the capture (the test command's Xvfb).
 
 import argparse
 import base64
+import functools
 import http.server
 import json
 import os
@@ -51,13 +52,20 @@ PAGE = """<!doctype html>
 "use strict";
 function wait(ms) { return new Promise(done => setTimeout(done, ms)); }
 
+function within(promise, ms, what) {
+  return Promise.race([promise, wait(ms).then(() => { throw new Error(what); })]);
+}
+
+// The videos load side by side: either may have loaded, or failed, before
+// it is looked at.
 function metadata(video) {
+  const failure = () => new Error("the video does not load: " +
+      (video.error ? video.error.code + " " + video.error.message : "no reason given"));
   return new Promise((done, fail) => {
+    if (video.error) return fail(failure());
     if (video.readyState >= 1) return done();
     video.addEventListener("loadedmetadata", () => done(), {once: true});
-    video.addEventListener("error", () => fail(new Error("the video does not load: " +
-        (video.error ? video.error.code + " " + video.error.message : "no reason given"))),
-        {once: true});
+    video.addEventListener("error", () => fail(failure()), {once: true});
   });
 }
 
@@ -84,11 +92,11 @@ function frame(video) {
 async function check(video) {
   const result = {src: video.getAttribute("src")};
   try {
-    await metadata(video);
+    await within(metadata(video), 30000, "no metadata after 30 s");
     result.duration = video.duration;
     result.width = video.videoWidth;
     result.height = video.videoHeight;
-    await video.play();
+    await within(video.play(), 30000, "play() did not start within 30 s");
     // Played: its clock has moved on by a good part of a second.
     for (let waited = 0; video.currentTime < 0.5 && waited < 20000; waited += 50) await wait(50);
     video.pause();
@@ -127,16 +135,13 @@ class Server(http.server.ThreadingHTTPServer):
     """Serves the folder and takes the page's one POST of results."""
 
     def __init__(self, folder):
-        self.folder = folder
         self.results = None
         self.posted = threading.Event()
-        super().__init__(("127.0.0.1", 0), Handler)
+        # Port 0: the system picks a free one.
+        super().__init__(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
-    def __init__(self, *args, **kwargs):
-        super().__init__(*args, directory=args[2].folder, **kwargs)
-
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
         self.send_response(204)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct Container {
   VideoContainer container;
   const char* extension;
 };
+
+void PrintTo(const Container& c, std::ostream* os) {
+  *os << c.extension;
+}
 
 class VideoWriterIn : public testing::TestWithParam<Container> {};
 

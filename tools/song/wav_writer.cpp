@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include "tools/blob_writer.h"
+
 namespace {
 
 void putU32(uint8_t* p, uint32_t v) {
@@ -40,14 +42,22 @@ void guardPartPath(const std::string& part) {
   gPartPathSet = 1;
   if (installed) return;
   installed = true;
+#ifdef SIGHUP
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, removePartAndDie);
+#else
+  for (int sig : {SIGINT, SIGTERM}) std::signal(sig, removePartAndDie);
+#endif
 }
 
 // Only a regular file (not reached through a link) or a free name is
 // replaced by renaming; every other kind of target is written in place.
 bool replaceByRenaming(const std::string& path) {
   struct stat st;
+#ifdef _WIN32
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT;  // no links to follow there
+#else
   if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+#endif
   return S_ISREG(st.st_mode);
 }
 
@@ -145,7 +155,7 @@ bool WavWriter::close() {
   if (std::fclose(file_) != 0 && ok_) fail("write");
   file_ = nullptr;
   if (ok_ && !partPath_.empty()) {
-    if (std::rename(partPath_.c_str(), path_.c_str()) != 0) {
+    if (!replaceFile(partPath_, path_)) {
       fail("replace");
     } else {
       partPath_.clear();
