@@ -69,20 +69,20 @@ void sceneCamera(double t, double dt) {
 void velocityPasses() {
   passBegin(FrameStage::EyeDistance);
   glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
-  bindTarget(velocityTarget);
-  clearTargetColorDepth(velocityTarget);
+  bindTarget(showTargets.velocityTarget);
+  clearTargetColorDepth(showTargets.velocityTarget);
   glColorMask(GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE);
   renderScenes(showScenes, PassDepth);
   passEnd(FrameStage::EyeDistance);
   if (displayConfig.postProcess) {
     passBegin(FrameStage::Velocity);
-    clearTargetDepth(velocityTarget);
+    clearTargetDepth(showTargets.velocityTarget);
     glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_TRUE);
     renderScenes(showScenes, PassVelocity);
     passEnd(FrameStage::Velocity);
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  unbindTarget(velocityTarget);
+  unbindTarget(showTargets.velocityTarget);
 }
 
 // The background is the fog colour, so distant geometry fades into it
@@ -92,13 +92,13 @@ void velocityPasses() {
 void mainPasses() {
   passBegin(FrameStage::Color);
   glClearColor(fogColor[0], fogColor[1], fogColor[2], fogColor[3]);
-  bindTarget(mainTarget);
-  clearTargetColorDepth(mainTarget);
+  bindTarget(showTargets.mainTarget);
+  clearTargetColorDepth(showTargets.mainTarget);
   glDepthFunc(GL_LEQUAL);
   gl.ActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);
   // The occlusion term reads the eye distances from its blue channel.
-  glBindTexture(GL_TEXTURE_2D, velocityTarget->colorTexture);
+  glBindTexture(GL_TEXTURE_2D, showTargets.velocityTarget->colorTexture);
   setSpotLight(showSpotLight(lightPosition, lightDirection));
   renderScenes(showScenes, PassColor);
   passEnd(FrameStage::Color);
@@ -116,17 +116,17 @@ void mainPasses() {
 
 void composeOntoWindow() {
   passBegin(FrameStage::Compose);
-  resolveTarget(mainTarget);
-  unbindTarget(mainTarget);
+  resolveTarget(showTargets.mainTarget);
+  unbindTarget(showTargets.mainTarget);
   windowView();
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   if (displayConfig.postProcess)
-    composeFrame(windowWidth(), windowHeight(), targetWidth(), targetHeight(), velocityTarget,
-                 mainTarget, kBloomFactor);
+    composeFrame(windowWidth(), windowHeight(), targetWidth(), targetHeight(),
+                 showTargets.velocityTarget, showTargets.mainTarget, kBloomFactor);
   else
-    copyFrame(mainTarget, windowWidth(), windowHeight(), targetWidth(), targetHeight());
+    copyFrame(showTargets.mainTarget, windowWidth(), windowHeight(), targetWidth(), targetHeight());
   if (fadeLevel != 0.0f) drawFadeQuad(fadeLevel, windowWidth(), windowHeight());
   passEnd(FrameStage::Compose);
 }
@@ -172,19 +172,19 @@ int createShowTargets() {
   const auto w = static_cast<uint16_t>(displayConfig.targetWidth);
   const auto h = static_cast<uint16_t>(displayConfig.targetHeight);
   // Both are attempted before either failure is reported.
-  mainTarget = createMultisampleTarget(w, h);
-  velocityTarget = createFloatTarget(w, h, false, false);
-  if (!mainTarget || !velocityTarget) {
+  showTargets.mainTarget = createMultisampleTarget(w, h);
+  showTargets.velocityTarget = createFloatTarget(w, h, false, false);
+  if (!showTargets.mainTarget || !showTargets.velocityTarget) {
     showErrorBox("ERROR", kOffscreenFailure);
     return 1;
   }
   const auto shadowSize = static_cast<uint16_t>(kShadowMapSize);
-  shadowTarget = createShadowTarget(shadowSize, shadowSize);
-  if (!shadowTarget) {
+  showTargets.shadowTarget = createShadowTarget(shadowSize, shadowSize);
+  if (!showTargets.shadowTarget) {
     showErrorBox("ERROR", kShadowFailure);
     return 1;
   }
-  lightCamera.shadowTarget = shadowTarget;
+  lightCamera.shadowTarget = showTargets.shadowTarget;
   return 0;
 }
 
@@ -196,8 +196,8 @@ void setupShowShading() {
 
 // The shadow map lives on until the process ends.
 void destroyShowTargets() {
-  freeTarget(&mainTarget);
-  freeTarget(&velocityTarget);
+  freeTarget(&showTargets.mainTarget);
+  freeTarget(&showTargets.velocityTarget);
 }
 
 void renderShowPasses(double t, double dt) {

@@ -121,7 +121,7 @@ class TorusRenderTest : public GlTest {
       renderer.endFrame();
     }
     captureBackBuffer(800, 600, &image);
-    captureTargetFloats(*velocityTarget, &velocity);
+    captureTargetFloats(*showTargets.velocityTarget, &velocity);
     writeTestPng(image, png);
   }
 
@@ -168,7 +168,7 @@ class TorusRenderTest : public GlTest {
     renderer.beginFrame();
     renderer.drawFrame(h.now, TorusHarness::kStep);
     renderer.endFrame();
-    captureTargetTexture(*mainTarget, out);
+    captureTargetTexture(*showTargets.mainTarget, out);
   }
 
   LevelTable levels;
@@ -267,13 +267,13 @@ TEST_F(TorusRenderTest, SwellingWheelsThrowTheirSparksOutwards) {
 
   // They only add light: the same frame without them is darker.
   CapturedImage with, without;
-  captureTargetTexture(*mainTarget, &with);
+  captureTargetTexture(*showTargets.mainTarget, &with);
   h.flares.visible = 0;
   FrameRenderer& renderer = showFrameRenderer();
   renderer.beginFrame();
   renderer.drawFrame(h.now, TorusHarness::kStep);
   renderer.endFrame();
-  captureTargetTexture(*mainTarget, &without);
+  captureTargetTexture(*showTargets.mainTarget, &without);
   int brighter = 0;
   for (size_t b = 0; b < with.rgba.size(); b += 4) {
     const int delta = with.rgba[b] + with.rgba[b + 1] + with.rgba[b + 2] -
@@ -327,7 +327,7 @@ TEST_F(TorusRenderTest, AFrameWithoutTimeStepLeavesFiniteVelocities) {
   renderer.beginFrame();
   renderer.drawFrame(h.now, 0.0);
   renderer.endFrame();
-  captureTargetFloats(*velocityTarget, &velocity);
+  captureTargetFloats(*showTargets.velocityTarget, &velocity);
   int covered = 0;
   for (int y = 0; y < 450; ++y)
     for (int x = 0; x < 800; ++x) {
