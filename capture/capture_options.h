@@ -41,8 +41,9 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
 
 extern const char kCaptureUsage[];
 
-// The worker count when --jobs is not given: one per core, since each
-// process draws with one llvmpipe rasteriser thread (capture_main.cpp), but
-// no more than there are runs of `chunk` frames among `frames`: a worker
-// without frames would only start up for nothing.
+// The worker count when --jobs is not given: one per core (each worker then
+// draws with cores / N = one llvmpipe rasteriser thread; the frames spread
+// over the workers better than one frame over llvmpipe's threads), but no
+// more than there are runs of `chunk` frames among `frames`, so that a short
+// capture keeps its cores in few workers.
 int defaultJobs(unsigned cores, size_t frames, uint32_t chunk);

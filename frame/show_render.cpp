@@ -60,20 +60,20 @@ void shadowPass(const ShowStage& stage) {
 void velocityPasses(const ShowStage& stage) {
   passBegin(FrameStage::EyeDistance);
   glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
-  bindTarget(velocityTarget);
-  clearTargetColorDepth(velocityTarget);
+  bindTarget(showTargets.velocityTarget);
+  clearTargetColorDepth(showTargets.velocityTarget);
   glColorMask(GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE);
   renderScenes(stage.scenes, PassDepth, stage.renderWatch);
   passEnd(FrameStage::EyeDistance);
   if (stage.frame.config.postProcess) {
     passBegin(FrameStage::Velocity);
-    clearTargetDepth(velocityTarget);
+    clearTargetDepth(showTargets.velocityTarget);
     glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_TRUE);
     renderScenes(stage.scenes, PassVelocity, stage.renderWatch);
     passEnd(FrameStage::Velocity);
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  unbindTarget(velocityTarget);
+  unbindTarget(showTargets.velocityTarget);
 }
 
 // The background is the fog colour, so distant geometry fades into it
@@ -83,13 +83,13 @@ void velocityPasses(const ShowStage& stage) {
 void mainPasses(const ShowStage& stage) {
   passBegin(FrameStage::Color);
   glClearColor(fogColor[0], fogColor[1], fogColor[2], fogColor[3]);
-  bindTarget(mainTarget);
-  clearTargetColorDepth(mainTarget);
+  bindTarget(showTargets.mainTarget);
+  clearTargetColorDepth(showTargets.mainTarget);
   glDepthFunc(GL_LEQUAL);
   gl.ActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);
   // The occlusion term reads the eye distances from its blue channel.
-  glBindTexture(GL_TEXTURE_2D, velocityTarget->colorTexture);
+  glBindTexture(GL_TEXTURE_2D, showTargets.velocityTarget->colorTexture);
   setSpotLight(showSpotLight(stage.frame.lightPosition, stage.frame.lightDirection));
   renderScenes(stage.scenes, PassColor, stage.renderWatch);
   passEnd(FrameStage::Color);
@@ -118,19 +118,19 @@ int createShowTargets(const DisplayConfig& config) {
   const auto w = static_cast<uint16_t>(config.targetWidth);
   const auto h = static_cast<uint16_t>(config.targetHeight);
   // Both are attempted before either failure is reported.
-  mainTarget = createMultisampleTarget(w, h);
-  velocityTarget = createFloatTarget(w, h, false, false);
-  if (!mainTarget || !velocityTarget) {
+  showTargets.mainTarget = createMultisampleTarget(w, h);
+  showTargets.velocityTarget = createFloatTarget(w, h, false, false);
+  if (!showTargets.mainTarget || !showTargets.velocityTarget) {
     showErrorBox("ERROR", kOffscreenFailure);
     return 1;
   }
   const auto shadowSize = static_cast<uint16_t>(kShadowMapSize);
-  shadowTarget = createShadowTarget(shadowSize, shadowSize);
-  if (!shadowTarget) {
+  showTargets.shadowTarget = createShadowTarget(shadowSize, shadowSize);
+  if (!showTargets.shadowTarget) {
     showErrorBox("ERROR", kShadowFailure);
     return 1;
   }
-  lightCamera.shadowTarget = shadowTarget;
+  lightCamera.shadowTarget = showTargets.shadowTarget;
   return 0;
 }
 
@@ -142,8 +142,8 @@ void setupShowShading(const DisplayConfig& config) {
 
 // The shadow map lives on until the process ends.
 void destroyShowTargets() {
-  freeTarget(&mainTarget);
-  freeTarget(&velocityTarget);
+  freeTarget(&showTargets.mainTarget);
+  freeTarget(&showTargets.velocityTarget);
 }
 
 void beginShowFrame() {
@@ -182,17 +182,18 @@ void renderShowPasses(ShowStage& stage, double t, double dt) {
 void composeShowFrame(const ShowStage& stage) {
   passBegin(FrameStage::Compose);
   const DisplayConfig& c = stage.frame.config;
-  resolveTarget(mainTarget);
-  unbindTarget(mainTarget);
+  resolveTarget(showTargets.mainTarget);
+  unbindTarget(showTargets.mainTarget);
   windowView(c);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   if (c.postProcess)
-    composeFrame(windowWidth(c), windowHeight(c), targetWidth(c), targetHeight(c), velocityTarget,
-                 mainTarget, kBloomFactor);
+    composeFrame(windowWidth(c), windowHeight(c), targetWidth(c), targetHeight(c),
+                 showTargets.velocityTarget, showTargets.mainTarget, kBloomFactor);
   else
-    copyFrame(mainTarget, windowWidth(c), windowHeight(c), targetWidth(c), targetHeight(c));
+    copyFrame(showTargets.mainTarget, windowWidth(c), windowHeight(c), targetWidth(c),
+              targetHeight(c));
   if (stage.frame.fadeLevel != 0.0f)
     drawFadeQuad(stage.frame.fadeLevel, windowWidth(c), windowHeight(c));
   passEnd(FrameStage::Compose);

@@ -14,18 +14,23 @@ struct CompositionUniforms {
   int32_t bloomFactor = -1;
 };
 
-ShaderProgram compositionProgram = 0;  // 0 until the first composed frame
-CompositionUniforms compositionUniforms;
+// The module's one record.
+struct CompositionState {
+  ShaderProgram compositionProgram = 0;  // 0 until the first composed frame
+  CompositionUniforms compositionUniforms;
+};
+CompositionState composition;
 
 void buildCompositionProgram() {
   // Not tested: a broken program is used anyway and shows what the driver draws.
-  compositionProgram = buildProgram("DoNothing.vsf", "MotionblurAndBloom.fsf", nullptr, nullptr);
-  CompositionUniforms& u = compositionUniforms;
-  u.texC = uniformLocation(compositionProgram, "texC");
-  u.texV = uniformLocation(compositionProgram, "texV");
-  u.resolution = uniformLocation(compositionProgram, "resolution");
-  u.offset = uniformLocation(compositionProgram, "offset");
-  u.bloomFactor = uniformLocation(compositionProgram, "bloomFactor");
+  composition.compositionProgram =
+      buildProgram("DoNothing.vsf", "MotionblurAndBloom.fsf", nullptr, nullptr);
+  CompositionUniforms& u = composition.compositionUniforms;
+  u.texC = uniformLocation(composition.compositionProgram, "texC");
+  u.texV = uniformLocation(composition.compositionProgram, "texV");
+  u.resolution = uniformLocation(composition.compositionProgram, "resolution");
+  u.offset = uniformLocation(composition.compositionProgram, "offset");
+  u.bloomFactor = uniformLocation(composition.compositionProgram, "bloomFactor");
 }
 
 }  // namespace
@@ -48,10 +53,10 @@ void drawLetterboxQuad(float windowWidth, float windowHeight, float targetWidth,
 
 void composeFrame(float windowWidth, float windowHeight, float targetWidth, float targetHeight,
                   const RenderTarget* velocity, const RenderTarget* main, float bloomFactor) {
-  if (compositionProgram == 0) buildCompositionProgram();
+  if (composition.compositionProgram == 0) buildCompositionProgram();
   glDisable(GL_CULL_FACE);
-  gl.UseProgram(compositionProgram);
-  const CompositionUniforms& u = compositionUniforms;
+  gl.UseProgram(composition.compositionProgram);
+  const CompositionUniforms& u = composition.compositionUniforms;
   gl.Uniform1i(u.texC, 0);
   gl.Uniform1i(u.texV, 1);
   gl.Uniform2f(u.resolution, static_cast<float>(main->width), static_cast<float>(main->height));

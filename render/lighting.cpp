@@ -77,8 +77,8 @@ void bindShadowMap(const Mat4& model) {
 }
 
 void useColoredProgram() {
-  gl.UseProgram(coloredProgram);
-  setShadowUniforms(coloredShadowUniforms);
-  setFogUniforms(coloredFogUniforms);
+  gl.UseProgram(passPrograms.coloredProgram);
+  setShadowUniforms(passPrograms.coloredShadowUniforms);
+  setFogUniforms(passPrograms.coloredFogUniforms);
   bindShadowMap(Mat4());
 }

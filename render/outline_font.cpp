@@ -6,10 +6,7 @@
 
 #include "data/embedded.h"
 
-OutlineFont tinsnipsPolygons;
-OutlineFont tinsnipsLines;
-OutlineFont arialPolygons;
-OutlineFont arialLines;
+OutlineFonts outlineFonts;
 
 const char kTinsnipsFace[] = "Tinsnips";
 const char kArialFace[] = "Arial";
@@ -65,10 +62,10 @@ void createOutlineFont(const char* face, OutlineFont& font, uint8_t lines) {
 
 int createFonts() {
   if (registerMemoryFont(tinsnipsFont.bytes, tinsnipsFont.size) == 0) return 1;
-  createOutlineFont(kTinsnipsFace, tinsnipsPolygons, 0);
-  createOutlineFont(kTinsnipsFace, tinsnipsLines, 1);
-  createOutlineFont(kArialFace, arialPolygons, 0);
-  createOutlineFont(kArialFace, arialLines, 1);
+  createOutlineFont(kTinsnipsFace, outlineFonts.tinsnipsPolygons, 0);
+  createOutlineFont(kTinsnipsFace, outlineFonts.tinsnipsLines, 1);
+  createOutlineFont(kArialFace, outlineFonts.arialPolygons, 0);
+  createOutlineFont(kArialFace, outlineFonts.arialLines, 1);
   return 0;
 }
 

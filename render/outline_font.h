@@ -16,10 +16,14 @@ struct OutlineFont {
   GlyphOutlineMetrics metrics[kFontListCount];  // 0 .. 254 filled by createOutlineFont
 };
 
-extern OutlineFont tinsnipsPolygons;
-extern OutlineFont tinsnipsLines;
-extern OutlineFont arialPolygons;
-extern OutlineFont arialLines;
+// The four fonts: the module's one record.
+struct OutlineFonts {
+  OutlineFont tinsnipsPolygons;
+  OutlineFont tinsnipsLines;
+  OutlineFont arialPolygons;
+  OutlineFont arialLines;
+};
+extern OutlineFonts outlineFonts;
 
 // The face names the scenes ask for.
 extern const char kTinsnipsFace[];

@@ -3,23 +3,9 @@
 
 #include "render/gl_entry_points.h"
 
-ShaderProgram coloredProgram = InvalidProgram;
-ShadowUniforms coloredShadowUniforms;
-FogUniforms coloredFogUniforms;
-ShaderProgram earlyZProgram = InvalidProgram;
-ShaderProgram earlyZScaledProgram = InvalidProgram;
-int32_t earlyZScaledScaleLocation = -1;
-ShaderProgram fontOutlineProgram = InvalidProgram;
-FontOutlineUniforms fontOutlineUniforms;
-FogUniforms fontOutlineFogUniforms;
-ShaderProgram doNothingProgram = InvalidProgram;
-ShaderProgram toVelocityProgram = InvalidProgram;
-ToVelocityUniforms toVelocityUniforms;
+PassPrograms passPrograms;
 
 namespace {
-
-float velocityWidth = 0.0f;   // pixels
-float velocityHeight = 0.0f;  // pixels
 
 // Builds into `slot` unless it is built already. True when the caller must
 // look up the program's locations now (a fresh, successful build).
@@ -39,83 +25,88 @@ bool buildInto(ShaderProgram* slot, const char* vertex, const char* fragment,
 
 int32_t buildColoredProgram() {
   int32_t result;
-  if (buildInto(&coloredProgram, "Colored.vsf", "Colored.fsf", "Common.vsf", "Common.fsf",
-                &result)) {
-    lookupShadowUniforms(coloredProgram, &coloredShadowUniforms);
-    lookupFogUniforms(coloredProgram, &coloredFogUniforms);
+  if (buildInto(&passPrograms.coloredProgram, "Colored.vsf", "Colored.fsf", "Common.vsf",
+                "Common.fsf", &result)) {
+    lookupShadowUniforms(passPrograms.coloredProgram, &passPrograms.coloredShadowUniforms);
+    lookupFogUniforms(passPrograms.coloredProgram, &passPrograms.coloredFogUniforms);
   }
   return result;
 }
 
 int32_t buildEarlyZProgram() {
   int32_t result;
-  buildInto(&earlyZProgram, "EarlyZ.vsf", "EarlyZ.fsf", nullptr, nullptr, &result);
+  buildInto(&passPrograms.earlyZProgram, "EarlyZ.vsf", "EarlyZ.fsf", nullptr, nullptr, &result);
   return result;
 }
 
 void useEarlyZProgram() {
-  gl.UseProgram(earlyZProgram);
+  gl.UseProgram(passPrograms.earlyZProgram);
 }
 
 int32_t buildEarlyZScaledProgram() {
   int32_t result;
-  if (buildInto(&earlyZScaledProgram, "EarlyZScaled.vsf", "EarlyZ.fsf", nullptr, nullptr, &result))
-    earlyZScaledScaleLocation = uniformLocation(earlyZScaledProgram, "scale");
+  if (buildInto(&passPrograms.earlyZScaledProgram, "EarlyZScaled.vsf", "EarlyZ.fsf", nullptr,
+                nullptr, &result))
+    passPrograms.earlyZScaledScaleLocation =
+        uniformLocation(passPrograms.earlyZScaledProgram, "scale");
   return result;
 }
 
 void useEarlyZScaledProgram() {
-  gl.UseProgram(earlyZScaledProgram);
+  gl.UseProgram(passPrograms.earlyZScaledProgram);
 }
 
 int32_t buildFontOutlineProgram() {
   int32_t result;
-  if (buildInto(&fontOutlineProgram, "FontOutline.vsf", "FontOutline.fsf", "Common.vsf", nullptr,
-                &result)) {
-    FontOutlineUniforms& u = fontOutlineUniforms;
-    u.texNoise = uniformLocation(fontOutlineProgram, "texNoise");
-    u.scale = uniformLocation(fontOutlineProgram, "scale");
-    u.matModel = uniformLocation(fontOutlineProgram, "matModel");
-    u.thresh = uniformLocation(fontOutlineProgram, "thresh");
-    u.color = uniformLocation(fontOutlineProgram, "color");
-    lookupFogUniforms(fontOutlineProgram, &fontOutlineFogUniforms);
+  if (buildInto(&passPrograms.fontOutlineProgram, "FontOutline.vsf", "FontOutline.fsf",
+                "Common.vsf", nullptr, &result)) {
+    FontOutlineUniforms& u = passPrograms.fontOutlineUniforms;
+    u.texNoise = uniformLocation(passPrograms.fontOutlineProgram, "texNoise");
+    u.scale = uniformLocation(passPrograms.fontOutlineProgram, "scale");
+    u.matModel = uniformLocation(passPrograms.fontOutlineProgram, "matModel");
+    u.thresh = uniformLocation(passPrograms.fontOutlineProgram, "thresh");
+    u.color = uniformLocation(passPrograms.fontOutlineProgram, "color");
+    lookupFogUniforms(passPrograms.fontOutlineProgram, &passPrograms.fontOutlineFogUniforms);
   }
   return result;
 }
 
 int32_t buildDoNothingProgram() {
   int32_t result;
-  buildInto(&doNothingProgram, "DoNothing.vsf", "DoNothing.fsf", nullptr, nullptr, &result);
+  buildInto(&passPrograms.doNothingProgram, "DoNothing.vsf", "DoNothing.fsf", nullptr, nullptr,
+            &result);
   return result;
 }
 
 int32_t buildToVelocityProgram() {
   int32_t result;
-  if (buildInto(&toVelocityProgram, "ToVelocity.vsf", "ToVelocity.fsf", nullptr, nullptr,
-                &result)) {
-    ToVelocityUniforms& u = toVelocityUniforms;
-    u.dt = uniformLocation(toVelocityProgram, "dt");
-    u.matModelviewOld = uniformLocation(toVelocityProgram, "matModelviewOld");
-    u.halfRes = uniformLocation(toVelocityProgram, "halfRes");
+  if (buildInto(&passPrograms.toVelocityProgram, "ToVelocity.vsf", "ToVelocity.fsf", nullptr,
+                nullptr, &result)) {
+    ToVelocityUniforms& u = passPrograms.toVelocityUniforms;
+    u.dt = uniformLocation(passPrograms.toVelocityProgram, "dt");
+    u.matModelviewOld = uniformLocation(passPrograms.toVelocityProgram, "matModelviewOld");
+    u.halfRes = uniformLocation(passPrograms.toVelocityProgram, "halfRes");
   }
   return result;
 }
 
 void setVelocityResolution(float width, float height) {
-  velocityWidth = width;
-  velocityHeight = height;
+  passPrograms.velocityWidth = width;
+  passPrograms.velocityHeight = height;
 }
 
 Vec2 velocityResolution() {
-  return Vec2(velocityWidth, velocityHeight);
+  return Vec2(passPrograms.velocityWidth, passPrograms.velocityHeight);
 }
 
 void useToVelocityProgram(double dt, const Mat4& previousModelview) {
-  gl.UseProgram(toVelocityProgram);
+  gl.UseProgram(passPrograms.toVelocityProgram);
   const float step = dt < 0.001 ? 1.0f : static_cast<float>(dt);
-  gl.Uniform1f(toVelocityUniforms.dt, step);
-  gl.Uniform2f(toVelocityUniforms.halfRes, 0.5f * velocityWidth, 0.5f * velocityHeight);
-  gl.UniformMatrix4fv(toVelocityUniforms.matModelviewOld, 1, GL_FALSE, previousModelview.data());
+  gl.Uniform1f(passPrograms.toVelocityUniforms.dt, step);
+  gl.Uniform2f(passPrograms.toVelocityUniforms.halfRes, 0.5f * passPrograms.velocityWidth,
+               0.5f * passPrograms.velocityHeight);
+  gl.UniformMatrix4fv(passPrograms.toVelocityUniforms.matModelviewOld, 1, GL_FALSE,
+                      previousModelview.data());
 }
 
 void useNoProgram() {

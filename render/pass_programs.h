@@ -11,15 +11,6 @@
 #include "render/lighting.h"
 #include "render/shader_program.h"
 
-extern ShaderProgram coloredProgram;
-extern ShadowUniforms coloredShadowUniforms;
-extern FogUniforms coloredFogUniforms;
-
-extern ShaderProgram earlyZProgram;
-
-extern ShaderProgram earlyZScaledProgram;
-extern int32_t earlyZScaledScaleLocation;
-
 struct FontOutlineUniforms {
   int32_t texNoise = -1;
   int32_t scale = -1;
@@ -27,20 +18,39 @@ struct FontOutlineUniforms {
   int32_t thresh = -1;
   int32_t color = -1;
 };
-extern ShaderProgram fontOutlineProgram;
-extern FontOutlineUniforms fontOutlineUniforms;
-extern FogUniforms fontOutlineFogUniforms;
-
-// Built for completeness of the shared set; nothing draws with it.
-extern ShaderProgram doNothingProgram;
 
 struct ToVelocityUniforms {
   int32_t dt = -1;
   int32_t matModelviewOld = -1;
   int32_t halfRes = -1;
 };
-extern ShaderProgram toVelocityProgram;
-extern ToVelocityUniforms toVelocityUniforms;
+
+// The shared programs, their uniform locations and the velocity programs'
+// target size: the module's one record.
+struct PassPrograms {
+  ShaderProgram coloredProgram = InvalidProgram;
+  ShadowUniforms coloredShadowUniforms;
+  FogUniforms coloredFogUniforms;
+
+  ShaderProgram earlyZProgram = InvalidProgram;
+
+  ShaderProgram earlyZScaledProgram = InvalidProgram;
+  int32_t earlyZScaledScaleLocation = -1;
+
+  ShaderProgram fontOutlineProgram = InvalidProgram;
+  FontOutlineUniforms fontOutlineUniforms;
+  FogUniforms fontOutlineFogUniforms;
+
+  // Built for completeness of the shared set; nothing draws with it.
+  ShaderProgram doNothingProgram = InvalidProgram;
+
+  ShaderProgram toVelocityProgram = InvalidProgram;
+  ToVelocityUniforms toVelocityUniforms;
+
+  float velocityWidth = 0.0f;  // pixels, as setVelocityResolution stored them
+  float velocityHeight = 0.0f;
+};
+extern PassPrograms passPrograms;
 
 int32_t buildColoredProgram();
 int32_t buildEarlyZProgram();

@@ -5,13 +5,9 @@
 
 #include "render/gl_entry_points.h"
 
-RenderTarget* mainTarget = nullptr;
-RenderTarget* velocityTarget = nullptr;
-RenderTarget* shadowTarget = nullptr;
+ShowTargets showTargets;
 
 namespace {
-
-uint32_t windowFramebufferName = 0;
 
 bool isDepthFormat(uint32_t format) {
   return format == GL_DEPTH_COMPONENT16 || format == GL_DEPTH_COMPONENT24 ||
@@ -170,16 +166,16 @@ bool bindTarget(const RenderTarget* target) {
 }
 
 bool unbindTarget(const RenderTarget*) {
-  gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, windowFramebufferName);
+  gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, showTargets.windowFramebufferName);
   return true;
 }
 
 void setWindowFramebuffer(uint32_t framebuffer) {
-  windowFramebufferName = framebuffer;
+  showTargets.windowFramebufferName = framebuffer;
 }
 
 uint32_t windowFramebuffer() {
-  return windowFramebufferName;
+  return showTargets.windowFramebufferName;
 }
 
 bool resolveTarget(const RenderTarget* target) {

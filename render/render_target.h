@@ -64,7 +64,12 @@ bool generateTargetMipmaps(const RenderTarget* target);
 // textures stay alive until the process ends. The caller frees the record.
 void destroyTarget(RenderTarget* target);
 
-// The targets of the show, created at start-up.
-extern RenderTarget* mainTarget;      // 4x multisampled, resolved for composition
-extern RenderTarget* velocityTarget;  // velocity in red/green, eye distance in blue
-extern RenderTarget* shadowTarget;    // 2048 x 2048 depth
+// The targets of the show, created at start-up, and the window's own
+// framebuffer (windowFramebuffer()): the module's one record.
+struct ShowTargets {
+  RenderTarget* mainTarget = nullptr;      // 4x multisampled, resolved for composition
+  RenderTarget* velocityTarget = nullptr;  // velocity in red/green, eye distance in blue
+  RenderTarget* shadowTarget = nullptr;    // 2048 x 2048 depth
+  uint32_t windowFramebufferName = 0;
+};
+extern ShowTargets showTargets;

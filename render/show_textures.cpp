@@ -14,10 +14,7 @@
 #include "content/textures.h"
 #include "render/texture_upload.h"
 
-TextureImage spriteTexture;
-uint32_t noiseVolumeTexture = 0;
-TextureImage tileColorTexture;
-TextureImage tileNormalTexture;
+ShowTextures showTextures;
 
 namespace {
 
@@ -78,36 +75,36 @@ bool buildTextures() {
   startTextureGeneration();
   for (std::thread& w : work.workers) w.join();
   work.workers.clear();
-  spriteTexture = std::move(work.sprite);
-  upload(spriteTexture);
-  noiseVolumeTexture = uploadNoiseVolume(work.voxels.data());
+  showTextures.spriteTexture = std::move(work.sprite);
+  upload(showTextures.spriteTexture);
+  showTextures.noiseVolumeTexture = uploadNoiseVolume(work.voxels.data());
   work.voxels = std::vector<float>();
-  tileColorTexture = std::move(work.tileColor);
-  upload(tileColorTexture);
-  tileNormalTexture = std::move(work.tileNormals);
-  upload(tileNormalTexture);
+  showTextures.tileColorTexture = std::move(work.tileColor);
+  upload(showTextures.tileColorTexture);
+  showTextures.tileNormalTexture = std::move(work.tileNormals);
+  upload(showTextures.tileNormalTexture);
   work.started = false;
   return true;
 }
 
 void buildSpriteTexture() {
-  spriteTexture = TextureImage(kSpriteSize, kSpriteSize);
-  generateSprite(spriteTexture);
-  upload(spriteTexture);
+  showTextures.spriteTexture = TextureImage(kSpriteSize, kSpriteSize);
+  generateSprite(showTextures.spriteTexture);
+  upload(showTextures.spriteTexture);
 }
 
 void buildNoiseVolumeTexture() {
   std::vector<float> voxels(static_cast<size_t>(kNoiseSize) * kNoiseSize * kNoiseSize);
   generateNoiseVolume(voxels.data());
-  noiseVolumeTexture = uploadNoiseVolume(voxels.data());
+  showTextures.noiseVolumeTexture = uploadNoiseVolume(voxels.data());
 }
 
 void buildTileTextures() {
-  tileColorTexture = TextureImage(kTileSize, kTileSize);
-  generateTileColor(tileColorTexture);
-  upload(tileColorTexture);
+  showTextures.tileColorTexture = TextureImage(kTileSize, kTileSize);
+  generateTileColor(showTextures.tileColorTexture);
+  upload(showTextures.tileColorTexture);
 
-  tileNormalTexture = TextureImage(kTileSize, kTileSize);
-  generateTileNormals(tileNormalTexture);
-  upload(tileNormalTexture);
+  showTextures.tileNormalTexture = TextureImage(kTileSize, kTileSize);
+  generateTileNormals(showTextures.tileNormalTexture);
+  upload(showTextures.tileNormalTexture);
 }

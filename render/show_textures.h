@@ -8,10 +8,13 @@
 
 // Read by the scenes: the flare sprite, the noise volume's GL name (letter
 // shaders) and the floor tile's colour and normal maps.
-extern TextureImage spriteTexture;
-extern uint32_t noiseVolumeTexture;
-extern TextureImage tileColorTexture;
-extern TextureImage tileNormalTexture;
+struct ShowTextures {
+  TextureImage spriteTexture;
+  uint32_t noiseVolumeTexture = 0;
+  TextureImage tileColorTexture;
+  TextureImage tileNormalTexture;
+};
+extern ShowTextures showTextures;
 
 // Fills the palette and starts generating all four images on worker
 // threads (inline where no thread can be had); any time before

@@ -66,6 +66,12 @@ struct Cue {
   float full;       // letters: the level that opens them fully
   float offset;     // added to the level before the threshold
   int minimumHits;  // hits or pulses the window needs to read as music-driven
+  // What the music must do for the effect to breathe (0: no demand):
+  Follower follower{};              // letters: what turns the level into their opening
+  float peakLow = 0, peakHigh = 0;  // letters: the loudest level they see lies between
+  double dipEvery = 0;     // letters: the level falls below `threshold` at least this often (s)
+  float mostAbove = 0;     // pulses: share of the window's frames above `threshold` at most
+  int accentVelocity = 0;  // pulses: each one starts on a note of the channel this loud
 };
 
 constexpr double T0 = kTimeOffset;
@@ -84,15 +90,27 @@ constexpr Follower kCrimsonFollower{kKickChannel, 0.01f, 0.25f, 0.1f, -0.1f, 0.7
 constexpr Follower kHarpoonersFollower{kSnareChannel, 0.01f, 0.35f, 0.08f, -0.1f, 0.25f};
 
 constexpr Cue letters(const char* what, const Follower& f, double from) {
-  return {what,      Kind::Letters, {{f.channel, Side::Both}, {0, Side::Both}},
-          1,         from,          kTreeDrop,
-          f.moves(), f.full(),      0,
-          0};
+  Cue c{what,      Kind::Letters, {{f.channel, Side::Both}, {0, Side::Both}},
+        1,         from,          kTreeDrop,
+        f.moves(), f.full(),      0,
+        0};
+  c.follower = f;
+  return c;
 }
 
-constexpr Cue kTheLetters = letters("letters T-H-E", kTheFollower, kTheFrom);
+// THE opens in steps with the pad's swells: peaks well above its moving
+// level, below its full one. WALRUS breathes with the bass: it falls shut
+// between phrases at least every two bars.
+constexpr double kBar = 4 * 0.371519;  // seconds: the song's bar, the grid the show is cut to
+constexpr Cue breathing(Cue c, float peakLow, float peakHigh, double dipEvery) {
+  c.peakLow = peakLow, c.peakHigh = peakHigh, c.dipEvery = dipEvery;
+  return c;
+}
+constexpr Cue kTheLetters =
+    breathing(letters("letters T-H-E", kTheFollower, kTheFrom), 3.5f, kTheFollower.full(), 0);
 constexpr Cue kCrimsonLetters = letters("letters C-R-I-M-S-O-N", kCrimsonFollower, kFirstWordsFrom);
-constexpr Cue kWalrusLetters = letters("letters W-A-L-R-U-S", kWalrusFollower, kFirstWordsFrom);
+constexpr Cue kWalrusLetters =
+    breathing(letters("letters W-A-L-R-U-S", kWalrusFollower, kFirstWordsFrom), 0, 0, 2 * kBar);
 constexpr Cue kHarpoonersLetters =
     letters("letters H-A-R-P-O-O-N-E-R-S", kHarpoonersFollower, kSecondWordFrom);
 
@@ -186,7 +204,15 @@ constexpr Cue kRadiusPulseAtKick = pulses("torus radius pulse at its kick", kRad
 constexpr Cue kRadiusPulses[] = {
     pulses("torus radius pulses", kRadiusFollower, kToriShown, kRadiusPulsesEnd, 4),
     pulses("torus radius pulses", kRadiusFollower, kRadiusPulsesAgain, kRadiusPulsesEndAgain, 4)};
-constexpr Cue kSpinPulses = pulses("torus spin pulses", kCongaFollower, kSpinFrom, kSpinTo, 4);
+// The spin pulses come on the congas' accents and leave room between them,
+// or the pulses run at their own rate.
+constexpr Cue accented(Cue c, float mostAbove, int accentVelocity) {
+  c.mostAbove = mostAbove, c.accentVelocity = accentVelocity;
+  return c;
+}
+constexpr int kCongaAccent = 112;
+constexpr Cue kSpinPulses = accented(
+    pulses("torus spin pulses", kCongaFollower, kSpinFrom, kSpinTo, 4), 0.35f, kCongaAccent);
 constexpr Cue kBlockHeights[] = {heights(kHeightsFrom, kHeightsTo),
                                  heights(kHeightsAgainFrom, kHeightsAgainTo)};
 

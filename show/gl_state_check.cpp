@@ -16,7 +16,8 @@ GlStateRecord handedState(RenderPass pass, const GlStateRecord& found) {
   s.blend = false;
   s.cullFace = true;
   s.program = 0;
-  if (pass == PassColor && velocityTarget) s.texture2d[0] = velocityTarget->colorTexture;
+  if (pass == PassColor && showTargets.velocityTarget)
+    s.texture2d[0] = showTargets.velocityTarget->colorTexture;
   return s;
 }
 

@@ -57,6 +57,9 @@ const ContainerFormat kFormats[] = {
      kLossyAudioBitRate, false, "cues_to_front=1", false},
 };
 
+static_assert(sizeof kFormats / sizeof kFormats[0] == static_cast<size_t>(VideoContainer::WebM) + 1,
+              "one row per VideoContainer, in its order");
+
 const ContainerFormat& formatOf(VideoContainer container) {
   return kFormats[static_cast<int>(container)];
 }

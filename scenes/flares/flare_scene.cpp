@@ -114,7 +114,7 @@ int32_t FlareScene::render(RenderPass pass) {
       useNoProgram();
       gl.ActiveTexture(GL_TEXTURE0);
       glEnable(GL_TEXTURE_2D);
-      glBindTexture(GL_TEXTURE_2D, spriteTexture.glName);
+      glBindTexture(GL_TEXTURE_2D, showTextures.spriteTexture.glName);
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
       glEnable(GL_BLEND);
       if (darkening)

@@ -111,10 +111,10 @@ void FloorScene::renderColor() const {
   bindShadowMap(Mat4());
   gl.ActiveTexture(GL_TEXTURE0 + kColorUnit);
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, tileColorTexture.glName);
+  glBindTexture(GL_TEXTURE_2D, showTextures.tileColorTexture.glName);
   gl.ActiveTexture(GL_TEXTURE0 + kNormalUnit);
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, tileNormalTexture.glName);
+  glBindTexture(GL_TEXTURE_2D, showTextures.tileNormalTexture.glName);
 
   gl.ClientActiveTexture(GL_TEXTURE0);
   texcoordBuffer_.bind();

@@ -35,7 +35,7 @@ void bindLetterTextures() {
   bindShadowMap(Mat4());
   gl.ActiveTexture(GL_TEXTURE0 + kLetterNoiseUnit);
   glEnable(GL_TEXTURE_3D);
-  glBindTexture(GL_TEXTURE_3D, noiseVolumeTexture);
+  glBindTexture(GL_TEXTURE_3D, showTextures.noiseVolumeTexture);
 }
 
 void unbindLetterTextures() {

@@ -68,10 +68,10 @@ void LetterScene::drawColour(float outlineWidth) const {
   bindLetterTextures();
   drawLetters(Drawing::Solid, GL_BACK);
 
-  gl.UseProgram(fontOutlineProgram);
-  gl.Uniform1i(fontOutlineUniforms.texNoise, kLetterNoiseUnit);
-  gl.Uniform4fv(fontOutlineUniforms.color, 1, kOutlineColour);
-  setFogUniforms(fontOutlineFogUniforms);
+  gl.UseProgram(passPrograms.fontOutlineProgram);
+  gl.Uniform1i(passPrograms.fontOutlineUniforms.texNoise, kLetterNoiseUnit);
+  gl.Uniform4fv(passPrograms.fontOutlineUniforms.color, 1, kOutlineColour);
+  setFogUniforms(passPrograms.fontOutlineFogUniforms);
   glLineWidth(outlineWidth);
   glPolygonOffset(1.0f, 1.0f);
   glEnable(GL_POLYGON_OFFSET_LINE);
@@ -86,7 +86,7 @@ void LetterScene::setLetterUniforms(Drawing drawing, const Mat4& matrix, const M
                                     const Vec4& size, float thresh, float outlineThresh) const {
   switch (drawing) {
     case Drawing::DepthOnly:
-      uploadScale(earlyZScaledScaleLocation, size);
+      uploadScale(passPrograms.earlyZScaledScaleLocation, size);
       break;
     case Drawing::Solid:
       setShadowTextureMatrix(1, shadowModel);
@@ -95,9 +95,9 @@ void LetterScene::setLetterUniforms(Drawing drawing, const Mat4& matrix, const M
       uploadScale(letter_.scale, size);
       break;
     case Drawing::Outline:
-      gl.Uniform1f(fontOutlineUniforms.thresh, outlineThresh);
-      gl.UniformMatrix4fv(fontOutlineUniforms.matModel, 1, GL_FALSE, matrix.data());
-      uploadScale(fontOutlineUniforms.scale, size);
+      gl.Uniform1f(passPrograms.fontOutlineUniforms.thresh, outlineThresh);
+      gl.UniformMatrix4fv(passPrograms.fontOutlineUniforms.matModel, 1, GL_FALSE, matrix.data());
+      uploadScale(passPrograms.fontOutlineUniforms.scale, size);
       break;
   }
 }

@@ -50,7 +50,8 @@ int32_t LogoScene::render(RenderPass pass) {
 }
 
 void LogoScene::drawLetters(Drawing drawing, uint32_t culledFace) const {
-  const OutlineFont& font = drawing == Drawing::Outline ? arialLines : arialPolygons;
+  const OutlineFont& font =
+      drawing == Drawing::Outline ? outlineFonts.arialLines : outlineFonts.arialPolygons;
   beginGlyphRun(culledFace);
   for (PtrListNode* node = groups.head; node; node = node->next) {
     const auto* g = static_cast<const LetterGroup*>(node->data);

@@ -67,7 +67,7 @@ bool TextOverlayScene::addTextOnPath(const char* text, CameraPath* path, float s
   item.offsetPath = path->cloneShifted(0, 0, 0, 0);
   item.start = start;
   item.end = end;
-  layOutText(item, text, spread, metrics ? metrics : arialPolygons.metrics);
+  layOutText(item, text, spread, metrics ? metrics : outlineFonts.arialPolygons.metrics);
   item.group = logo->addLetterGroup(0);
   items.append(&item);
   return true;

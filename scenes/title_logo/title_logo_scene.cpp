@@ -86,7 +86,8 @@ int32_t TitleLogoScene::render(RenderPass pass) {
 }
 
 void TitleLogoScene::drawLetters(Drawing drawing, uint32_t culledFace) const {
-  const OutlineFont& font = drawing == Drawing::Outline ? tinsnipsLines : tinsnipsPolygons;
+  const OutlineFont& font =
+      drawing == Drawing::Outline ? outlineFonts.tinsnipsLines : outlineFonts.tinsnipsPolygons;
   // The shadow lookup takes the glyph's own coordinates, not the letter's
   // place in the world; the solid program has no burn threshold.
   const Mat4 glyphSpace;

@@ -38,6 +38,11 @@ void Voice::set(const float* p, const RateConstants& rates) {
 }
 
 void Voice::noteOn(int newNote, int newVelocity, const RateConstants& rates) {
+  // A voice taken over while it still sounds (held, or in its release) keeps
+  // its DC blocker's state: clearing it would step the output by the
+  // blocker's last value, a click on every low note. A silent voice, or one
+  // that restarts fully, starts the blocker from rest.
+  const bool sounding = envelopes[0].stage != kEnvOff;
   note = newNote;
   for (Oscillator& o : oscillators) o.note = static_cast<float>(newNote) + transpose;
   velocity = static_cast<float>(newVelocity);
@@ -55,7 +60,7 @@ void Voice::noteOn(int newNote, int newVelocity, const RateConstants& rates) {
   }
   for (Oscillator& o : oscillators) o.updatePitch(rates);
   for (Lfo& l : lfos) l.keyOn();
-  dc.reset();
+  if (!sounding || keySync == 2) dc.reset();
 }
 
 void Voice::tick(const RateConstants& rates) {

@@ -216,14 +216,17 @@ TEST_F(CaptureProcess, SeekingGivesTheSamePicture) {
 // 15 fps the stills at 52 s (the boxes leaving the floor for the tori) and
 // 58 s (spinning on them) show them where 60 fps does.
 TEST_F(CaptureProcess, BoxesKeepTheShowsTimeAtAnyFrameRate) {
-  for (const char* fps : {"60", "30", "15"}) {
-    const Result r = run(capture("--png " + dir_ + "/" + fps + " --at 52,58 --fps " + fps));
-    ASSERT_EQ(r.exitCode, 0) << fps << " fps: " << r.stderrText;
-  }
-  for (const char* still : {"/t052.000.png", "/t058.000.png"})
+  // The three captures side by side: each runs the show from its start.
+  std::string all;
+  for (const char* fps : {"60", "30", "15"})
+    all += capture("--png " + dir_ + "/" + fps + " --at 52,58 --fps " + fps) + " & ";
+  const Result r = run("{ " + all + "wait; }");
+  for (const char* still : {"/t052.000.png", "/t058.000.png"}) {
+    ASSERT_FALSE(readFile(dir_ + "/60" + still).empty()) << r.stderrText;
     for (const char* fps : {"30", "15"})
       EXPECT_GE(psnr(dir_ + "/60" + still, dir_ + "/" + fps + still), 25.0)
-          << fps << " fps, " << still;
+          << fps << " fps, " << still << r.stderrText;
+  }
 }
 
 // Each refusal: exit 1, a clear message, the existing thing untouched and

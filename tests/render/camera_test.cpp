@@ -130,7 +130,7 @@ TEST_F(LightCameraTest, OrthographicViewFromFourHundredUnitsTowardsTheLight) {
   EXPECT_EQ(viewport[3], 2048);
   GLint bound = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
-  EXPECT_EQ(static_cast<uint32_t>(bound), shadowTarget->drawFramebuffer);
+  EXPECT_EQ(static_cast<uint32_t>(bound), showTargets.shadowTarget->drawFramebuffer);
   const LightCamera& c = lightCamera;
   EXPECT_EQ(c.nearPlane, 10.0f);
   EXPECT_EQ(c.farPlane, 1000.0f);

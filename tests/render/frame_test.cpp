@@ -87,7 +87,7 @@ TEST_F(FrameTest, HalfFadeDarkensTheImageByHalf) {
 TEST_F(FrameTest, EmptySceneLeavesFarDepthAndNoMotionInTheVelocityTarget) {
   drawFrame(1.0, 0.016);
   std::vector<float> velocity;
-  captureTargetFloats(*velocityTarget, &velocity);
+  captureTargetFloats(*showTargets.velocityTarget, &velocity);
   for (size_t i = 0; i < velocity.size(); i += 4 * 997) {
     EXPECT_EQ(velocity[i + 0], 0.0f);
     EXPECT_EQ(velocity[i + 1], 0.0f);
@@ -101,7 +101,7 @@ class CompositionTest : public FrameTest {
  protected:
   // Left `splitX` pixels of the main target white, the rest black (alpha 0).
   void splitImage(int splitX) {
-    bindTarget(mainTarget);
+    bindTarget(showTargets.mainTarget);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
@@ -109,23 +109,23 @@ class CompositionTest : public FrameTest {
     glClearColor(1, 1, 1, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    resolveTarget(mainTarget);
-    unbindTarget(mainTarget);
+    resolveTarget(showTargets.mainTarget);
+    unbindTarget(showTargets.mainTarget);
   }
 
   void uniformImage(float grey, float glow) {
     glClearColor(grey, grey, grey, glow);
-    bindTarget(mainTarget);
+    bindTarget(showTargets.mainTarget);
     glClear(GL_COLOR_BUFFER_BIT);
-    resolveTarget(mainTarget);
-    unbindTarget(mainTarget);
+    resolveTarget(showTargets.mainTarget);
+    unbindTarget(showTargets.mainTarget);
   }
 
   void velocity(float vx, float vy) {
     glClearColor(vx, vy, 1, 0);
-    bindTarget(velocityTarget);
+    bindTarget(showTargets.velocityTarget);
     glClear(GL_COLOR_BUFFER_BIT);
-    unbindTarget(velocityTarget);
+    unbindTarget(showTargets.velocityTarget);
   }
 
   void compose() {
@@ -134,7 +134,7 @@ class CompositionTest : public FrameTest {
     glDisable(GL_CULL_FACE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    composeFrame(800, 600, 800, 450, velocityTarget, mainTarget, 3.0f);
+    composeFrame(800, 600, 800, 450, showTargets.velocityTarget, showTargets.mainTarget, 3.0f);
     capture();
   }
 

@@ -71,8 +71,8 @@ TEST_F(FontTest, EmbeddedFaceHasExactlyTheTitleGlyphs) {
   for (const char* c = kTitle; *c; ++c) EXPECT_TRUE(outlineFaceHasChar(face, *c)) << *c;
   for (char c : {'A', 'a', 'Q', '1', ' '}) EXPECT_FALSE(outlineFaceHasChar(face, c)) << c;
   // Absent characters build empty glyphs that do not advance.
-  EXPECT_EQ(tinsnipsPolygons.metrics[static_cast<int>('A')].cellIncX, 0);
-  EXPECT_EQ(tinsnipsPolygons.metrics[static_cast<int>('A')].blackBoxX, 0);
+  EXPECT_EQ(outlineFonts.tinsnipsPolygons.metrics[static_cast<int>('A')].cellIncX, 0);
+  EXPECT_EQ(outlineFonts.tinsnipsPolygons.metrics[static_cast<int>('A')].blackBoxX, 0);
   EXPECT_EQ(registerMemoryFont(nullptr, 0), 0);
   const unsigned char junk[16] = {1, 2, 3};
   EXPECT_EQ(registerMemoryFont(junk, sizeof junk), 0);
@@ -84,9 +84,9 @@ TEST_F(FontTest, ArialIsABoldMetricCompatibleFace) {
   // Liberation Sans has Arial's metrics; anything else would be a stand-in.
   EXPECT_STREQ(outlineFaceFamily(face), "Liberation Sans");
   // Arial Bold advances: 'W' 0.944 em, 'I' 0.278 em, space 0.278 em.
-  EXPECT_NEAR(arialPolygons.metrics[static_cast<int>('W')].cellIncX, 0.944, 0.002);
-  EXPECT_NEAR(arialPolygons.metrics[static_cast<int>('I')].cellIncX, 0.278, 0.002);
-  EXPECT_NEAR(arialPolygons.metrics[static_cast<int>(' ')].cellIncX, 0.278, 0.002);
+  EXPECT_NEAR(outlineFonts.arialPolygons.metrics[static_cast<int>('W')].cellIncX, 0.944, 0.002);
+  EXPECT_NEAR(outlineFonts.arialPolygons.metrics[static_cast<int>('I')].cellIncX, 0.278, 0.002);
+  EXPECT_NEAR(outlineFonts.arialPolygons.metrics[static_cast<int>(' ')].cellIncX, 0.278, 0.002);
 }
 
 TEST_F(FontTest, UnknownFaceFallsBackToABoldSansFace) {
@@ -99,7 +99,7 @@ TEST_F(FontTest, UnknownFaceFallsBackToABoldSansFace) {
 }
 
 TEST_F(FontTest, MetricsArePlausibleInEmUnits) {
-  for (const OutlineFont* f : {&arialPolygons, &arialLines}) {
+  for (const OutlineFont* f : {&outlineFonts.arialPolygons, &outlineFonts.arialLines}) {
     const GlyphOutlineMetrics& w = f->metrics[static_cast<int>('W')];
     const GlyphOutlineMetrics& i = f->metrics[static_cast<int>('I')];
     EXPECT_GT(w.blackBoxX, i.blackBoxX);
@@ -122,25 +122,27 @@ TEST_F(FontTest, MetricsArePlausibleInEmUnits) {
     EXPECT_LT(g.originY - g.blackBoxY, -0.1f);
   }
   for (const char* c = kTitle; *c; ++c) {
-    const GlyphOutlineMetrics& m = tinsnipsPolygons.metrics[static_cast<unsigned char>(*c)];
+    const GlyphOutlineMetrics& m =
+        outlineFonts.tinsnipsPolygons.metrics[static_cast<unsigned char>(*c)];
     EXPECT_GT(m.cellIncX, 0.2f) << *c;
     EXPECT_GT(m.blackBoxY, 0.5f) << *c;
-    EXPECT_EQ(m.cellIncX, tinsnipsLines.metrics[static_cast<unsigned char>(*c)].cellIncX);
+    EXPECT_EQ(m.cellIncX,
+              outlineFonts.tinsnipsLines.metrics[static_cast<unsigned char>(*c)].cellIncX);
   }
 }
 
 TEST_F(FontTest, SolidGlyphFacesPointOutward) {
   // With back faces culled the letter must show from the front, from behind
   // (the extruded back face) and edge-on (the side walls).
-  const int front = coverage(arialPolygons, 'W', 0);
+  const int front = coverage(outlineFonts.arialPolygons, 'W', 0);
   EXPECT_GT(front, 2000);
-  EXPECT_GT(coverage(arialPolygons, 'W', 180), front / 2);
+  EXPECT_GT(coverage(outlineFonts.arialPolygons, 'W', 180), front / 2);
   // Edge-on only the walls show: 0.2 em deep, 0.7 em high.
-  EXPECT_GT(coverage(arialPolygons, 'O', 90), 3000);
-  EXPECT_GT(coverage(arialPolygons, 'O', -90), 3000);
-  EXPECT_GT(coverage(tinsnipsPolygons, 'O', 0), 2000);
+  EXPECT_GT(coverage(outlineFonts.arialPolygons, 'O', 90), 3000);
+  EXPECT_GT(coverage(outlineFonts.arialPolygons, 'O', -90), 3000);
+  EXPECT_GT(coverage(outlineFonts.tinsnipsPolygons, 'O', 0), 2000);
   // Seen edge-on, the line font has nothing to show but a one-pixel sliver.
-  EXPECT_LT(coverage(arialLines, 'O', 90), 400);
+  EXPECT_LT(coverage(outlineFonts.arialLines, 'O', 90), 400);
 }
 
 TEST_F(FontTest, CountersStayOpen) {
@@ -148,10 +150,10 @@ TEST_F(FontTest, CountersStayOpen) {
   beginView();
   glTranslatef(100, 100, 0);
   glScalef(300, 300, 300);
-  drawGlyph(arialPolygons, 'O');
+  drawGlyph(outlineFonts.arialPolygons, 'O');
   CapturedImage img;
   captureBackBuffer(400, 400, &img);
-  const GlyphOutlineMetrics& m = arialPolygons.metrics[static_cast<int>('O')];
+  const GlyphOutlineMetrics& m = outlineFonts.arialPolygons.metrics[static_cast<int>('O')];
   const int cx = 100 + static_cast<int>(300 * (m.originX + m.blackBoxX / 2));
   const int cy = 100 + static_cast<int>(300 * (m.originY - m.blackBoxY / 2));
   EXPECT_EQ(img.pixel(cx, 399 - cy)[0], 0);  // hole
@@ -161,7 +163,7 @@ TEST_F(FontTest, CountersStayOpen) {
 
 TEST_F(FontTest, MissingGlyphDrawsNothingAndListBaseIsRestored) {
   glListBase(77);
-  EXPECT_EQ(coverage(tinsnipsPolygons, 'A', 0), 0);
+  EXPECT_EQ(coverage(outlineFonts.tinsnipsPolygons, 'A', 0), 0);
   GLint base = 0;
   glGetIntegerv(GL_LIST_BASE, &base);
   EXPECT_EQ(base, 77);
@@ -172,13 +174,13 @@ TEST_F(FontTest, MissingGlyphDrawsNothingAndListBaseIsRestored) {
 TEST_F(FontTest, ListsEndWithTheCellIncrement) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  drawGlyph(arialPolygons, 'W');
-  drawGlyph(arialLines, 'I');
+  drawGlyph(outlineFonts.arialPolygons, 'W');
+  drawGlyph(outlineFonts.arialLines, 'I');
   GLfloat m[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   EXPECT_NEAR(m[12],
-              arialPolygons.metrics[static_cast<int>('W')].cellIncX +
-                  arialLines.metrics[static_cast<int>('I')].cellIncX,
+              outlineFonts.arialPolygons.metrics[static_cast<int>('W')].cellIncX +
+                  outlineFonts.arialLines.metrics[static_cast<int>('I')].cellIncX,
               1e-6);
   EXPECT_EQ(m[13], 0);
   glLoadIdentity();
@@ -216,13 +218,13 @@ TEST_F(FontTest, WritesLetterRowsAsPng) {
   const GLfloat dir[4] = {0.4f, 0.5f, 1, 0};
   glLightfv(GL_LIGHT0, GL_POSITION, dir);
   glColor3f(0.95f, 0.75f, 0.35f);
-  drawRow(tinsnipsPolygons, kTitle, 40, 440, 110, true);
+  drawRow(outlineFonts.tinsnipsPolygons, kTitle, 40, 440, 110, true);
   glColor3f(0.6f, 0.8f, 0.95f);
-  drawRow(arialPolygons, "Vantobel Wig&g?", 40, 300, 70, true);
+  drawRow(outlineFonts.arialPolygons, "Vantobel Wig&g?", 40, 300, 70, true);
   glDisable(GL_LIGHTING);
   glColor3f(1, 1, 1);
-  drawRow(tinsnipsLines, kTitle, 40, 160, 110, false);
-  drawRow(arialLines, "Vantobel Wig&g?", 40, 40, 70, false);
+  drawRow(outlineFonts.tinsnipsLines, kTitle, 40, 160, 110, false);
+  drawRow(outlineFonts.arialLines, "Vantobel Wig&g?", 40, 40, 70, false);
   glDisable(GL_COLOR_MATERIAL);
   glDisable(GL_NORMALIZE);
   CapturedImage img;

@@ -105,12 +105,12 @@ TEST_F(ProgramBuildTest, SharedBuildsHappenOnceAndCacheTheirLocations) {
     ShaderProgram* slot;
   };
   const Shared shared[] = {
-      {buildColoredProgram, &coloredProgram},
-      {buildEarlyZProgram, &earlyZProgram},
-      {buildEarlyZScaledProgram, &earlyZScaledProgram},
-      {buildFontOutlineProgram, &fontOutlineProgram},
-      {buildDoNothingProgram, &doNothingProgram},
-      {buildToVelocityProgram, &toVelocityProgram},
+      {buildColoredProgram, &passPrograms.coloredProgram},
+      {buildEarlyZProgram, &passPrograms.earlyZProgram},
+      {buildEarlyZScaledProgram, &passPrograms.earlyZScaledProgram},
+      {buildFontOutlineProgram, &passPrograms.fontOutlineProgram},
+      {buildDoNothingProgram, &passPrograms.doNothingProgram},
+      {buildToVelocityProgram, &passPrograms.toVelocityProgram},
   };
   for (const Shared& s : shared) {
     ASSERT_EQ(s.build(), 0);
@@ -120,21 +120,23 @@ TEST_F(ProgramBuildTest, SharedBuildsHappenOnceAndCacheTheirLocations) {
     EXPECT_EQ(*s.slot, first) << "a second build call must not build again";
   }
 
-  const ShadowUniforms& shadow = coloredShadowUniforms;
+  const ShadowUniforms& shadow = passPrograms.coloredShadowUniforms;
   for (int32_t location :
        {shadow.texDepth, shadow.texSM, shadow.tanfov, shadow.aspect, shadow.samples, shadow.sizeSM})
     EXPECT_NE(location, -1);
-  for (const FogUniforms* fog : {&coloredFogUniforms, &fontOutlineFogUniforms})
+  for (const FogUniforms* fog :
+       {&passPrograms.coloredFogUniforms, &passPrograms.fontOutlineFogUniforms})
     for (int32_t location :
          {fog->posCam, fog->rDensityAtViewer, fog->rFalloff, fog->rDensity, fog->vFogColor})
       EXPECT_NE(location, -1);
-  const FontOutlineUniforms& outline = fontOutlineUniforms;
+  const FontOutlineUniforms& outline = passPrograms.fontOutlineUniforms;
   for (int32_t location :
        {outline.texNoise, outline.scale, outline.matModel, outline.thresh, outline.color})
     EXPECT_NE(location, -1);
-  EXPECT_NE(earlyZScaledScaleLocation, -1);
+  EXPECT_NE(passPrograms.earlyZScaledScaleLocation, -1);
   for (int32_t location :
-       {toVelocityUniforms.dt, toVelocityUniforms.matModelviewOld, toVelocityUniforms.halfRes})
+       {passPrograms.toVelocityUniforms.dt, passPrograms.toVelocityUniforms.matModelviewOld,
+        passPrograms.toVelocityUniforms.halfRes})
     EXPECT_NE(location, -1);
 }
 
@@ -149,12 +151,16 @@ TEST_F(ProgramBuildTest, VelocityProgramNeverDividesByAZeroStep) {
   } cases[] = {{0.0, 1.0f}, {0.0009, 1.0f}, {-0.5, 1.0f}, {0.001, 0.001f}, {0.016, 0.016f}};
   for (const auto& c : cases) {
     useToVelocityProgram(c.dt, previous);
-    EXPECT_FLOAT_EQ(uniformValues(toVelocityProgram, toVelocityUniforms.dt, 1)[0], c.uploaded)
+    EXPECT_FLOAT_EQ(
+        uniformValues(passPrograms.toVelocityProgram, passPrograms.toVelocityUniforms.dt, 1)[0],
+        c.uploaded)
         << "dt " << c.dt;
   }
-  EXPECT_EQ(uniformValues(toVelocityProgram, toVelocityUniforms.halfRes, 2),
-            (std::vector<float>{400.0f, 225.0f}));
-  EXPECT_EQ(uniformValues(toVelocityProgram, toVelocityUniforms.matModelviewOld, 16),
+  EXPECT_EQ(
+      uniformValues(passPrograms.toVelocityProgram, passPrograms.toVelocityUniforms.halfRes, 2),
+      (std::vector<float>{400.0f, 225.0f}));
+  EXPECT_EQ(uniformValues(passPrograms.toVelocityProgram,
+                          passPrograms.toVelocityUniforms.matModelviewOld, 16),
             std::vector<float>(previous.m, previous.m + 16));
 }
 
@@ -168,16 +174,19 @@ TEST_F(ProgramBuildTest, FogDensityAtViewerFollowsTheCameraHeight) {
   for (const auto& c : cases) {
     camera.world.setTranslation(5.0f, c.height, -7.0f);
     useColoredProgram();
-    EXPECT_NEAR(uniformValues(coloredProgram, coloredFogUniforms.rDensityAtViewer, 1)[0], c.density,
-                1e-6f)
+    EXPECT_NEAR(uniformValues(passPrograms.coloredProgram,
+                              passPrograms.coloredFogUniforms.rDensityAtViewer, 1)[0],
+                c.density, 1e-6f)
         << "height " << c.height;
-    EXPECT_EQ(uniformValues(coloredProgram, coloredFogUniforms.posCam, 3),
+    EXPECT_EQ(uniformValues(passPrograms.coloredProgram, passPrograms.coloredFogUniforms.posCam, 3),
               (std::vector<float>{5.0f, c.height, -7.0f}));
   }
-  EXPECT_EQ(uniformValues(coloredProgram, coloredFogUniforms.vFogColor, 4),
-            (std::vector<float>{0.15f, 0.3f, 0.4f, 0.0f}));
-  EXPECT_EQ(uniformValues(coloredProgram, coloredShadowUniforms.samples, 2),
-            (std::vector<float>{occlusionSamples[0].u, occlusionSamples[0].v}));
+  EXPECT_EQ(
+      uniformValues(passPrograms.coloredProgram, passPrograms.coloredFogUniforms.vFogColor, 4),
+      (std::vector<float>{0.15f, 0.3f, 0.4f, 0.0f}));
+  EXPECT_EQ(
+      uniformValues(passPrograms.coloredProgram, passPrograms.coloredShadowUniforms.samples, 2),
+      (std::vector<float>{occlusionSamples[0].u, occlusionSamples[0].v}));
 }
 
 }  // namespace

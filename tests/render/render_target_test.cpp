@@ -31,31 +31,37 @@ GLint textureLevelParameter(uint32_t texture, GLenum parameter) {
 }
 
 TEST_F(RenderTargetTest, AllThreeAreCompleteWithTheirFormats) {
-  for (const RenderTarget* target : {mainTarget, velocityTarget, shadowTarget}) {
+  for (const RenderTarget* target :
+       {showTargets.mainTarget, showTargets.velocityTarget, showTargets.shadowTarget}) {
     gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, target->drawFramebuffer);
     EXPECT_EQ(gl.CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT),
               static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_EXT));
   }
-  gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, mainTarget->resolveFramebuffer);
+  gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, showTargets.mainTarget->resolveFramebuffer);
   EXPECT_EQ(gl.CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT),
             static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_EXT));
   gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 
-  EXPECT_EQ(mainTarget->width, 800u);
-  EXPECT_EQ(mainTarget->height, 450u);
-  EXPECT_EQ(shadowTarget->width, 2048u);
-  EXPECT_EQ(shadowTarget->height, 2048u);
-  EXPECT_EQ(textureLevelParameter(velocityTarget->colorTexture, GL_TEXTURE_INTERNAL_FORMAT),
-            GL_RGBA32F_ARB);
-  EXPECT_EQ(textureLevelParameter(shadowTarget->colorTexture, GL_TEXTURE_INTERNAL_FORMAT),
-            GL_DEPTH_COMPONENT16);
-  EXPECT_EQ(textureLevelParameter(mainTarget->colorTexture, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8);
-  for (const RenderTarget* target : {mainTarget, velocityTarget, shadowTarget})
+  EXPECT_EQ(showTargets.mainTarget->width, 800u);
+  EXPECT_EQ(showTargets.mainTarget->height, 450u);
+  EXPECT_EQ(showTargets.shadowTarget->width, 2048u);
+  EXPECT_EQ(showTargets.shadowTarget->height, 2048u);
+  EXPECT_EQ(
+      textureLevelParameter(showTargets.velocityTarget->colorTexture, GL_TEXTURE_INTERNAL_FORMAT),
+      GL_RGBA32F_ARB);
+  EXPECT_EQ(
+      textureLevelParameter(showTargets.shadowTarget->colorTexture, GL_TEXTURE_INTERNAL_FORMAT),
+      GL_DEPTH_COMPONENT16);
+  EXPECT_EQ(textureLevelParameter(showTargets.mainTarget->colorTexture, GL_TEXTURE_INTERNAL_FORMAT),
+            GL_RGBA8);
+  for (const RenderTarget* target :
+       {showTargets.mainTarget, showTargets.velocityTarget, showTargets.shadowTarget})
     EXPECT_EQ(target->stencilBuffer, 0u);
 }
 
 TEST_F(RenderTargetTest, MainTargetReadsBackExactlyFourSamples) {
-  for (uint32_t buffer : {mainTarget->colorBuffer, mainTarget->depthBuffer}) {
+  for (uint32_t buffer :
+       {showTargets.mainTarget->colorBuffer, showTargets.mainTarget->depthBuffer}) {
     gl.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, buffer);
     GLint samples = 0;
     gl.GetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &samples);
@@ -66,12 +72,12 @@ TEST_F(RenderTargetTest, MainTargetReadsBackExactlyFourSamples) {
 
 TEST_F(RenderTargetTest, ResolveFillsTheColourTextureAndOnlyTouchesMultisampledTargets) {
   glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
-  bindTarget(mainTarget);
-  clearTargetColorDepth(mainTarget);
-  resolveTarget(mainTarget);
-  unbindTarget(mainTarget);
+  bindTarget(showTargets.mainTarget);
+  clearTargetColorDepth(showTargets.mainTarget);
+  resolveTarget(showTargets.mainTarget);
+  unbindTarget(showTargets.mainTarget);
   CapturedImage image;
-  captureTargetTexture(*mainTarget, &image);
+  captureTargetTexture(*showTargets.mainTarget, &image);
   for (int xy : {0, 200, 449}) {
     const uint8_t* p = image.pixel(xy, xy);
     EXPECT_NEAR(p[0], 64, 1);
@@ -79,14 +85,14 @@ TEST_F(RenderTargetTest, ResolveFillsTheColourTextureAndOnlyTouchesMultisampledT
     EXPECT_NEAR(p[2], 191, 1);
   }
 
-  for (const RenderTarget* target : {velocityTarget, shadowTarget}) {
-    bindTarget(mainTarget);
+  for (const RenderTarget* target : {showTargets.velocityTarget, showTargets.shadowTarget}) {
+    bindTarget(showTargets.mainTarget);
     const GLint draw = framebufferBinding(GL_DRAW_FRAMEBUFFER_BINDING_EXT);
     const GLint read = framebufferBinding(GL_READ_FRAMEBUFFER_BINDING_EXT);
     EXPECT_TRUE(resolveTarget(target));
     EXPECT_EQ(framebufferBinding(GL_DRAW_FRAMEBUFFER_BINDING_EXT), draw);
     EXPECT_EQ(framebufferBinding(GL_READ_FRAMEBUFFER_BINDING_EXT), read);
-    unbindTarget(mainTarget);
+    unbindTarget(showTargets.mainTarget);
   }
 }
 

@@ -55,15 +55,15 @@ void expectTextureHolds(const TextureImage& image) {
 }  // namespace
 
 TEST_F(TextureUploadTest, TwoDimensionalTexturesHoldTheirImages) {
-  expectTextureHolds(spriteTexture);
-  expectTextureHolds(tileColorTexture);
-  expectTextureHolds(tileNormalTexture);
+  expectTextureHolds(showTextures.spriteTexture);
+  expectTextureHolds(showTextures.tileColorTexture);
+  expectTextureHolds(showTextures.tileNormalTexture);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(TextureUploadTest, NoiseVolumeIsARepeatingRedVolume) {
-  ASSERT_TRUE(glIsTexture(noiseVolumeTexture));
-  glBindTexture(GL_TEXTURE_3D, noiseVolumeTexture);
+  ASSERT_TRUE(glIsTexture(showTextures.noiseVolumeTexture));
+  glBindTexture(GL_TEXTURE_3D, showTextures.noiseVolumeTexture);
   GLint d = 0, wrapR = 0, mag = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_DEPTH, &d);
   glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, &wrapR);
@@ -82,22 +82,24 @@ TEST_F(TextureUploadTest, NoiseVolumeIsARepeatingRedVolume) {
 }
 
 TEST_F(TextureUploadTest, WritesTheTexturesAsPng) {
-  EXPECT_TRUE(writePng(contentImagePath("sprite.png").c_str(), toCaptured(spriteTexture, true)));
-  EXPECT_TRUE(
-      writePng(contentImagePath("tile_color.png").c_str(), toCaptured(tileColorTexture, true)));
+  EXPECT_TRUE(writePng(contentImagePath("sprite.png").c_str(),
+                       toCaptured(showTextures.spriteTexture, true)));
+  EXPECT_TRUE(writePng(contentImagePath("tile_color.png").c_str(),
+                       toCaptured(showTextures.tileColorTexture, true)));
   EXPECT_TRUE(writePng(contentImagePath("tile_alpha.png").c_str(), [] {
-    CapturedImage a = toCaptured(tileColorTexture, true);
+    CapturedImage a = toCaptured(showTextures.tileColorTexture, true);
     for (size_t i = 0; i < a.rgba.size(); i += 4) {
       const uint8_t v = static_cast<uint8_t>(
-          tileColorTexture.pixels[(a.height - 1 - (i / 4) / a.width) * a.width + (i / 4) % a.width]
+          showTextures.tileColorTexture
+              .pixels[(a.height - 1 - (i / 4) / a.width) * a.width + (i / 4) % a.width]
               .w *
           255);
       a.rgba[i] = a.rgba[i + 1] = a.rgba[i + 2] = v;
     }
     return a;
   }()));
-  EXPECT_TRUE(
-      writePng(contentImagePath("tile_normals.png").c_str(), toCaptured(tileNormalTexture, true)));
+  EXPECT_TRUE(writePng(contentImagePath("tile_normals.png").c_str(),
+                       toCaptured(showTextures.tileNormalTexture, true)));
   // One slice of the noise volume, as grey.
   std::vector<float> v(static_cast<size_t>(kNoiseSize) * kNoiseSize * kNoiseSize);
   generateNoiseVolume(v.data());

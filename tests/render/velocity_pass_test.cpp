@@ -85,7 +85,7 @@ TEST_F(GlTest, MovingBoxWritesItsScreenVelocity) {
   shotStage().scenes[SceneId::BoxDrop] = nullptr;
 
   std::vector<float> velocity;
-  captureTargetFloats(*velocityTarget, &velocity);
+  captureTargetFloats(*showTargets.velocityTarget, &velocity);
   float cx, cy;
   project(Vec4(0, kHalf, 0, 1), &cx, &cy);
   const int px = static_cast<int>(cx + 400.0f), py = static_cast<int>(cy + 225.0f);

@@ -1,18 +1,20 @@
-// song_chords SCORE.song [--drums LIST] [--check]
+// song_chords SCORE.song [--unpitched LIST] [--check]
 //
 // Prints the score's harmony bar by bar: the chord all pitched channels
 // make together and each channel's notes (a note outside the chord is
 // marked "~"), then every semitone rub between two channels and every
-// channel that plays mostly off the bar's chord. LIST names the
-// unpitched channels, comma-separated (e.g. 3,4,5). With --check the exit
+// channel that plays mostly off the bar's chord. Drums count as pitched
+// (a tuned kick or conga is heard as its note); LIST names the channels
+// whose sound has no pitch to hear (noise: hats, snare, risers, crash),
+// comma-separated (e.g. 4,5,9). With --check the exit
 // status is 1 when any bar has such a problem, so a test can keep the score clean.
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/blob_writer.h"
+#include "tools/song/channel_list.h"
 #include "tools/song/chord_report.h"
 #include "tools/song/score_reader.h"
 #include "tools/song/song_time.h"
@@ -34,18 +36,6 @@ std::string channelNotes(int played, int chordTones) {
   return out;
 }
 
-bool parseDrums(const std::string& list, bool pitched[16]) {
-  std::stringstream in(list);
-  std::string item;
-  while (std::getline(in, item, ',')) {
-    char* end = nullptr;
-    long c = std::strtol(item.c_str(), &end, 10);
-    if (item.empty() || *end != 0 || c < 0 || c > 15) return false;
-    pitched[c] = false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,11 +47,13 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--check") {
       check = true;
-    } else if (a == "--drums" && i + 1 < argc) {
-      if (!parseDrums(argv[++i], pitched)) {
-        std::fprintf(stderr, "song_chords: --drums wants channel numbers 0-15, e.g. 3,4,5\n");
+    } else if (a == "--unpitched" && i + 1 < argc) {
+      uint32_t unpitched = 0;
+      if (!parseChannelList(argv[++i], &unpitched)) {
+        std::fprintf(stderr, "song_chords: --unpitched wants channel numbers 0-15, e.g. 4,5,9\n");
         return 2;
       }
+      for (int c = 0; c < 16; ++c) pitched[c] = !(unpitched >> c & 1);
     } else if (path.empty() && a[0] != '-') {
       path = a;
     } else {
@@ -70,7 +62,7 @@ int main(int argc, char** argv) {
     }
   }
   if (path.empty()) {
-    std::fprintf(stderr, "usage: song_chords SCORE.song [--drums LIST] [--check]\n");
+    std::fprintf(stderr, "usage: song_chords SCORE.song [--unpitched LIST] [--check]\n");
     return 2;
   }
   std::vector<unsigned char> text;

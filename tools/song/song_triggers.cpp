@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/blob_writer.h"
+#include "tools/song/score.h"
 #include "tools/song/score_reader.h"
 #include "tools/song/song_time.h"
 #include "tools/song/trigger_check.h"
@@ -38,6 +39,15 @@ std::string hitList(const std::vector<double>& times, const score::Score& song,
   return out;
 }
 
+// Show seconds of the channel's notes at `velocity` or louder.
+std::vector<double> accentTimes(const score::Score& song, const score::SongClock& clock,
+                                int channel, int velocity) {
+  std::vector<double> times;
+  for (const score::StreamEvent& e : song.channels[channel].notes)
+    if (e.b >= velocity) times.push_back(clock.seconds(e.tick));
+  return times;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,7 +71,10 @@ int main(int argc, char** argv) {
   const score::SongClock clock(song);
   int failed = 0;
   for (const triggers::Window& w : triggers::showWindows()) {
-    const triggers::Result r = triggers::checkWindow(w, rows);
+    const std::vector<double> accents =
+        w.accentVelocity ? accentTimes(song, clock, w.sources[0].channel, w.accentVelocity)
+                         : std::vector<double>();
+    const triggers::Result r = triggers::checkWindow(w, rows, accents);
     std::printf("%-5s %-32s %6.2f-%6.2f s  ", r.fires ? "ok" : "FAIL", w.what, w.from, w.to);
     if (w.kind == triggers::Kind::Follower) {
       std::printf("playing %3.0f%% of the time", 100 * r.activeShare);
@@ -69,7 +82,17 @@ int main(int argc, char** argv) {
       std::printf("%3d %s, above %3.0f%% of the time", r.hits,
                   w.kind == triggers::Kind::Pulses ? "pulses" : "rises", 100 * r.activeShare);
     }
-    if (w.kind == triggers::Kind::Letters) std::printf(", fully open %3.0f%%", 100 * r.openShare);
+    if (w.kind == triggers::Kind::Letters) {
+      std::printf(", fully open %3.0f%%, peak %.2f, seen %.2f", 100 * r.openShare, r.peak,
+                  r.peakSeen);
+      if (w.peakHigh > 0) std::printf(" (wanted %.1f-%.1f)", w.peakLow, w.peakHigh);
+      if (w.dipEvery > 0)
+        std::printf(", longest without a dip below %.2f: %.2f s (at most %.2f)", w.threshold,
+                    r.longestShut, w.dipEvery);
+    }
+    if (w.mostAbove > 0) std::printf(" (at most %.0f%%)", 100 * w.mostAbove);
+    if (w.accentVelocity)
+      std::printf(", %d off the accents (velocity %d and up)", r.offAccent, w.accentVelocity);
     if (w.kind == triggers::Kind::Hits) std::printf(", longest %.2f s", r.longestAbove);
     std::printf("\n");
     if (w.kind == triggers::Kind::Hits || w.kind == triggers::Kind::Pulses) {

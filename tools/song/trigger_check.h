@@ -40,9 +40,16 @@ struct Result {
   double activeShare;   // share of the window's frames above the threshold (followers: playing)
   double openShare;     // letters: share of frames fully open
   double longestAbove;  // seconds of the longest run above the threshold
+  double peak;          // the loudest level (plus offset) in the window
+  double peakSeen;      // letters: the loudest level as their smoothing follower passes it on
+  double longestShut;   // letters: seconds of the longest run without a dip below the threshold
+  int offAccent;        // pulses: how many start away from an accented note
   std::string why;      // what is missing when it does not fire
 };
 
-Result checkWindow(const Window& window, const std::vector<LevelRow>& rows);
+// accents: show seconds of the window channel's accented notes (those at
+// the window's accentVelocity or louder), for windows that ask for them.
+Result checkWindow(const Window& window, const std::vector<LevelRow>& rows,
+                   const std::vector<double>& accents = {});
 
 }  // namespace triggers

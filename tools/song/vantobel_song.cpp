@@ -1,6 +1,6 @@
 // vantobel-song: the soundtrack offline.
 //
-//   vantobel-song [SONG] -o OUT.wav [--seconds N] [--levels LEVELS.csv]
+//   vantobel-song [SONG] -o OUT.wav [--seconds N] [--levels LEVELS.csv] [--only CHANNELS]
 //
 // Renders the embedded song, or SONG (a compiled SongData file, or a score
 // in its text form when the name ends in ".song"), through the same player
@@ -8,7 +8,10 @@
 // Without --seconds it renders until the score ends and the sound has died
 // away, for at most 20 minutes (a damaged song may never end). --levels
 // writes the 17 level pairs (channels 0-15, master) once per video frame at
-// 60 fps, as the show samples them. The output may be any file: a regular
+// 60 fps, as the show samples them. --only renders a part of a score: the
+// listed channels (such as "15" for the voice alone, "0,1,7") keep their
+// events, the others are left out, for solos and stems that the mixing
+// checks compare with the whole. The output may be any file: a regular
 // file is replaced only once complete, anything else (a pipe, /dev/stdout,
 // a link) is written in place.
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include "sound/output/pcm_convert.h"
 #include "sound/player/song_player.h"
 #include "tools/blob_writer.h"
+#include "tools/song/channel_list.h"
 #include "tools/song/score_reader.h"
 #include "tools/song/song_writer.h"
 #include "tools/song/wav_writer.h"
@@ -44,13 +48,21 @@ struct Options {
   std::string output;
   std::string levels;
   uint64_t frames = 0;  // 0: until the score ends plus its tail
+  uint32_t only = 0;    // bit c keeps channel c; 0 keeps every channel
 };
 
 void usage() {
   std::fprintf(stderr,
                "usage: vantobel-song [SONG] -o OUT.wav [--seconds N] [--levels LEVELS.csv]\n"
-               "  SONG  a compiled song file, or a score ending in .song (default: the\n"
-               "        show's embedded song)\n");
+               "                     [--only CHANNELS]\n"
+               "  SONG    a compiled song file, or a score ending in .song (default: the\n"
+               "          show's embedded song)\n"
+               "  --only  render only these channels of a score, such as 15 or 0,1,7\n");
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
 bool parseArgs(int argc, char** argv, Options* o) {
@@ -89,6 +101,16 @@ bool parseArgs(int argc, char** argv, Options* o) {
       }
       // However short, a length asked for is at least one frame.
       o->frames = std::max<uint64_t>(1, uint64_t(seconds * kSampleRate + 0.5));
+    } else if (a == "--only") {
+      const char* v = value("a list of channels");
+      if (!v) return false;
+      if (!parseChannelList(v, &o->only)) {
+        std::fprintf(stderr,
+                     "vantobel-song: --only wants channel numbers 0 to 15 separated by commas, "
+                     "not \"%s\"\n",
+                     v);
+        return false;
+      }
     } else if (a == "-h" || a == "--help") {
       return false;
     } else if (!a.empty() && a[0] == '-') {
@@ -105,15 +127,14 @@ bool parseArgs(int argc, char** argv, Options* o) {
     std::fprintf(stderr, "vantobel-song: no output file (-o OUT.wav)\n");
     return false;
   }
+  if (o->only && !endsWith(o->song, ".song")) {
+    std::fprintf(stderr, "vantobel-song: --only needs a score (a SONG ending in .song)\n");
+    return false;
+  }
   return true;
 }
 
-bool endsWith(const std::string& s, const char* suffix) {
-  size_t n = std::strlen(suffix);
-  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
-bool loadSong(const std::string& path, std::vector<uint8_t>* bytes) {
+bool loadSong(const std::string& path, uint32_t only, std::vector<uint8_t>* bytes) {
   std::vector<unsigned char> raw;
   if (!readWholeFile(path, raw)) return false;
   if (!endsWith(path, ".song")) {
@@ -122,8 +143,10 @@ bool loadSong(const std::string& path, std::vector<uint8_t>* bytes) {
   }
   score::Score song;
   std::string error;
-  if (!score::readScore(std::string(raw.begin(), raw.end()), path, &song, &error) ||
-      !score::writeSongData(song, bytes, &error)) {
+  const bool read = score::readScore(std::string(raw.begin(), raw.end()), path, &song, &error);
+  for (int c = 0; c < 16 && read && only; ++c)
+    if (!(only >> c & 1)) song.channels[c] = score::Channel();
+  if (!read || !score::writeSongData(song, bytes, &error)) {
     std::fprintf(stderr, "vantobel-song: %s\n", error.c_str());
     return false;
   }
@@ -198,7 +221,7 @@ int main(int argc, char** argv) {
   const uint8_t* songBytes = songData.bytes;
   uint32_t songSize = songData.size;
   if (!options.song.empty()) {
-    if (!loadSong(options.song, &loaded)) return 1;
+    if (!loadSong(options.song, options.only, &loaded)) return 1;
     songBytes = loaded.data();
     songSize = static_cast<uint32_t>(loaded.size());
   }

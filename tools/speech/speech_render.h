@@ -17,7 +17,7 @@ namespace speech {
 std::vector<uint8_t> carrierPatchTable();
 
 struct SpeakOptions {
-  int note = 45;              // MIDI note of the carrier (45: 110 Hz)
+  int note = 45;  // the carrier's note number (45: 55 Hz; the synth plays 60 at 130.81 Hz)
   double tailSeconds = 0.5;   // rendered after the text has been read once
   double maxSeconds = 120.0;  // stops a text that never comes to its end
 };

@@ -24,7 +24,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: vantobel-speak \"TEXT\" -o OUT.wav [--note N] [--raw]\n"
                "  TEXT   phonemes such as \"!DHAX_ !kwIH_k\"; digits stretch the next one\n"
-               "  --note carrier note, MIDI number (default 45, 110 Hz)\n"
+               "  --note carrier note number, 0 to 127 (default 45, 55 Hz); the synth plays\n"
+               "         note 60 at 130.81 Hz, an octave below the usual pitch of the number\n"
                "  --raw  write the synth's level instead of scaling to -3 dBFS\n");
   return 2;
 }

@@ -33,7 +33,7 @@ void writeWord(LetterGroup* g, const char* word, float x0) {
     // stands on the ground.
     m.setTranslation(x, kSceneFloorHeight + 0.4f * kSize.y, 0);
     g->addLetter(static_cast<uint8_t>(*c), m, kSize);
-    x += arialPolygons.metrics[static_cast<unsigned char>(*c)].cellIncX * kSize.x;
+    x += outlineFonts.arialPolygons.metrics[static_cast<unsigned char>(*c)].cellIncX * kSize.x;
   }
 }
 

@@ -117,7 +117,7 @@ class TorusRenderTest : public GlTest {
       drawShot(eye, aim, h.now, TorusHarness::kStep);
     }
     captureBackBuffer(800, 600, &image);
-    captureTargetFloats(*velocityTarget, &velocity);
+    captureTargetFloats(*showTargets.velocityTarget, &velocity);
     writeTestPng(image, png);
   }
 
@@ -164,7 +164,7 @@ class TorusRenderTest : public GlTest {
   // composition, so camera motion does not enter).
   void redrawMain(CapturedImage* out) {
     drawShot(eye, aim, h.now, TorusHarness::kStep);
-    captureTargetTexture(*mainTarget, out);
+    captureTargetTexture(*showTargets.mainTarget, out);
   }
 
   LevelTable levels;
@@ -263,10 +263,10 @@ TEST_F(TorusRenderTest, SwellingWheelsThrowTheirSparksOutwards) {
 
   // They only add light: the same frame without them is darker.
   CapturedImage with, without;
-  captureTargetTexture(*mainTarget, &with);
+  captureTargetTexture(*showTargets.mainTarget, &with);
   h.flares.visible = 0;
   drawShot(eye, aim, h.now, TorusHarness::kStep);
-  captureTargetTexture(*mainTarget, &without);
+  captureTargetTexture(*showTargets.mainTarget, &without);
   int brighter = 0;
   for (size_t b = 0; b < with.rgba.size(); b += 4) {
     const int delta = with.rgba[b] + with.rgba[b + 1] + with.rgba[b + 2] -
@@ -317,7 +317,7 @@ TEST_F(TorusRenderTest, AFrameWithoutTimeStepLeavesFiniteVelocities) {
   h.torus.update(h.now, 0.0);
   ASSERT_EQ(h.torus.state().previous.frameStep, 0.0f);
   drawShot(eye, aim, h.now, 0.0);
-  captureTargetFloats(*velocityTarget, &velocity);
+  captureTargetFloats(*showTargets.velocityTarget, &velocity);
   int covered = 0;
   for (int y = 0; y < 450; ++y)
     for (int x = 0; x < 800; ++x) {

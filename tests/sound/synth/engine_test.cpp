@@ -167,6 +167,40 @@ TEST(Engine, SustainZeroFreesTheVoiceWithTheGateOpen) {
   EXPECT_EQ(t.synth->voice(0).gate, 1);
 }
 
+// A voice taken over while it still sounds, held or in its release, goes
+// on from where its signal was: the largest step between two samples around
+// the new note stays within what the low sine itself moves (a cleared DC
+// blocker state would jump by its last output).
+TEST(Engine, AVoiceTakenOverWhileSoundingContinuesSmoothly) {
+  struct Case {
+    const char* what;
+    bool released;
+  };
+  for (Case c : {Case{"held", false}, Case{"in its release", true}}) {
+    PatchBuilder p = synthtest::organ(3).polyphony(1);
+    p.set("env1.release", 100);
+    TestSynth t;
+    t.start({p});
+    t.events({0x90, 33, 120});  // 27.5 Hz: the DC blocker lags it far behind
+    std::vector<float> before = synthtest::leftOf(t.render(128 * 40));
+    if (c.released) {
+      t.events({0x80, 33, 0});
+      std::vector<float> tail = synthtest::leftOf(t.render(128 * 3));
+      before.insert(before.end(), tail.begin(), tail.end());
+    }
+    t.events({0x90, 36, 120});  // a little higher, its phase going on
+    const std::vector<float> after = synthtest::leftOf(t.render(128 * 4));
+    double steady = 0;
+    for (size_t i = before.size() - 1000; i + 1 < before.size(); ++i)
+      steady = std::max(steady, double(std::fabs(before[i + 1] - before[i])));
+    double atNote = std::fabs(after[0] - before.back());
+    for (size_t i = 0; i + 1 < after.size(); ++i)
+      atNote = std::max(atNote, double(std::fabs(after[i + 1] - after[i])));
+    ASSERT_GT(steady, 0) << c.what;
+    EXPECT_LT(atNote, 2 * steady) << c.what;  // a cleared blocker steps 50 to 200 times that
+  }
+}
+
 TEST(Engine, RequestsOfAnyLengthGiveTheSameSamples) {
   PatchBuilder p = synthtest::organ(1, 30);
   p.set("osc2.mode", 4).set("osc2.volume", 30).set("filter1.mode", 1).set("filter1.cutoff", 90);

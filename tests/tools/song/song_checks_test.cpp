@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "scenes/music_cues.h"
 #include "sound/synth/patch_layout.h"
 #include "tools/blob_writer.h"
 #include "tools/song/chord_report.h"
@@ -83,6 +86,55 @@ TEST(TriggerCheck, LettersMustMoveWithoutStayingOpen) {
     for (LevelRow& row : rows) row.left[1] = row.right[1] = c.level / 2;
     EXPECT_EQ(triggers::checkWindow(letters, rows).fires, c.fires) << c.level;
   }
+}
+
+// The letters see the level through their smoothing follower: a short
+// spike does not open THE, a swell does; WALRUS must fall shut now and then.
+TEST(TriggerCheck, LettersBreatheWithTheirFollower) {
+  cues::Cue the = cues::kTheLetters;
+  the.from = 10, the.to = 14;
+  struct Case {
+    double swell;  // seconds at level 6 from 11 s, the rest at 2
+    bool fires;
+  };
+  for (Case c : {Case{1.0 / 60, false}, Case{0.5, true}}) {
+    std::vector<LevelRow> rows = silence(9, 15);
+    for (LevelRow& row : rows)
+      row.left[1] = row.right[1] = row.time >= 11 && row.time < 11 + c.swell ? 3.0f : 1.0f;
+    const triggers::Result r = triggers::checkWindow(the, rows);
+    EXPECT_EQ(r.fires, c.fires) << c.swell << ": " << r.why << " seen " << r.peakSeen;
+  }
+  cues::Cue walrus = cues::kWalrusLetters;
+  walrus.from = 10, walrus.to = 20;
+  std::vector<LevelRow> rows = silence(9, 21);
+  for (LevelRow& row : rows) row.left[0] = row.right[0] = 0.5f;
+  EXPECT_FALSE(triggers::checkWindow(walrus, rows).fires);
+  for (LevelRow& row : rows)
+    if (std::fmod(row.time, 2.5) < 0.1) row.left[0] = row.right[0] = 0;  // a rest every 2.5 s
+  const triggers::Result r = triggers::checkWindow(walrus, rows);
+  EXPECT_TRUE(r.fires) << r.why;
+  EXPECT_LT(r.longestShut, 2.6);
+}
+
+// The spin pulses must come on the accented notes and leave the level
+// below the threshold most of the time.
+TEST(TriggerCheck, SpinPulsesComeOnAccentsAndLeaveRoom) {
+  cues::Cue spin = cues::kSpinPulses;
+  spin.from = 10, spin.to = 14;
+  const std::vector<double> accents = {10.2, 11.2, 12.2, 13.2};
+  std::vector<LevelRow> rows = silence(9, 15);
+  for (double t : accents) hit(rows, t, 6, false, 2.0f);
+  triggers::Result r = triggers::checkWindow(spin, rows, accents);
+  EXPECT_TRUE(r.fires) << r.why;
+  EXPECT_EQ(r.offAccent, 0);
+  hit(rows, 12.7, 6, false, 2.0f);  // a pulse between the accents
+  r = triggers::checkWindow(spin, rows, {10.2, 11.2, 13.2});
+  EXPECT_FALSE(r.fires);
+  EXPECT_GT(r.offAccent, 0);
+  for (LevelRow& row : rows) row.right[6] = std::max(row.right[6], 1.5f);  // never falls back
+  r = triggers::checkWindow(spin, rows, accents);
+  EXPECT_FALSE(r.fires);
+  EXPECT_GT(r.activeShare, 0.35);
 }
 
 TEST(TriggerCheck, LevelsCsvNeedsItsFields) {
@@ -165,13 +217,56 @@ TEST(ShippedSong, MeetsEveryTriggerWindowOfThePicture) {
   std::remove(csv.c_str());
 }
 
+// Kick and congas are tuned: only the noise channels (hats, snare, risers,
+// crash) stay out of the harmony.
 TEST(ShippedSong, EveryChannelPlaysTheBarsChord) {
   std::string out;
   EXPECT_EQ(exitCode(std::string(SONG_CHORDS_PATH) + " " + SHIPPED_SCORE +
-                         " --drums 3,4,5,6,9,14 --check",
+                         " --unpitched 4,5,9,14 --check",
                      &out),
             0)
       << out;
+}
+
+// The spoken name over the music, from a solo of the voice and a render of
+// everything else (up to the end of the title part), and the chord changes
+// heard in a stem of the pitched channels.
+class ShippedMix : public testing::Test {
+ protected:
+  static std::string render(const std::string& name, const char* only, const char* seconds) {
+    const std::string wav = testing::TempDir() + name;
+    std::string out;
+    EXPECT_EQ(exitCode(std::string(VANTOBEL_SONG_PATH) + " " + SHIPPED_SCORE + " -o " + wav +
+                           " --only " + only + (*seconds ? " --seconds " : "") + seconds,
+                       &out),
+              0)
+        << out;
+    return wav;
+  }
+};
+
+TEST_F(ShippedMix, TheNameStandsOverTheMusicOnTheBeat) {
+  const std::string solo = render("shipped_mix_voice.wav", "15", "101");
+  const std::string music =
+      render("shipped_mix_music.wav", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14", "101");
+  std::string out;
+  EXPECT_EQ(
+      exitCode(std::string(SONG_VOICE_PATH) + " " + music + " " + solo + " " + SHIPPED_SCORE, &out),
+      0)
+      << out;
+  std::remove(solo.c_str());
+  std::remove(music.c_str());
+}
+
+TEST_F(ShippedMix, ChordChangesCarryNoOldChordIntoTheirFirstBeat) {
+  const std::string stem = render("shipped_mix_pitched.wav", "0,1,2,3,6,7,8,10,11,12,13", "");
+  std::string out;
+  EXPECT_EQ(exitCode(std::string(SONG_CHANGES_PATH) + " " + stem + " " + SHIPPED_SCORE +
+                         " --unpitched 4,5,9,14",
+                     &out),
+            0)
+      << out;
+  std::remove(stem.c_str());
 }
 
 // The show seeds the sample-and-hold LFO from the cycle counter, the

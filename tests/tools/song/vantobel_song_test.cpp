@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/sound/player/song_bytes.h"
 #include "tests/tools/tool_commands.h"
@@ -77,6 +78,9 @@ TEST(VantobelSong, BadArgumentsAndUnwritableFilesFailClearly) {
         Case{"-o x.wav --seconds abc", 2, "positive number"},
         Case{"-o x.wav --bogus", 2, "unknown option"},
         Case{"-o x.wav --seconds 25000", 2, "larger than 4 GiB"},
+        Case{"x.song -o x.wav --only 16", 2, "channel numbers 0 to 15"},
+        Case{"x.song -o x.wav --only 3,", 2, "channel numbers 0 to 15"},
+        Case{"-o x.wav --only 15", 2, "--only needs a score"},
         Case{"-o /nonexistent-dir/x.wav --seconds 1", 1,
              "vantobel-song: cannot write /nonexistent-dir/x.wav: No such file"},
         Case{"-o . --seconds 1", 1, "vantobel-song: cannot write .: Is a directory"},
@@ -118,6 +122,30 @@ std::string writeEndlessSong() {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(song.bytes.data()), std::streamsize(song.bytes.size()));
   return path;
+}
+
+// --only keeps the listed channels of a score and leaves the others out:
+// their meters stay at 0 while the kept channel plays.
+TEST(VantobelSong, OnlyRendersTheListedChannels) {
+  const std::string dir = testing::TempDir(), song = dir + "vantobel_song_two_parts.song";
+  std::ofstream(song) << "patch p\n  osc1.mode 3\n  osc1.volume 100\n  env1.sustain 127\nend\n"
+                         "channel 0\n  program 1:1:0 p\n  note 1:1:0 A4 1:0:0 100\nend\n"
+                         "channel 1\n  program 1:1:0 p\n  note 1:1:0 C5 1:0:0 100\nend\n";
+  const std::string csv = dir + "vantobel_song_two_parts.csv";
+  ASSERT_EQ(exitCode(kTool + " " + song + " -o " + dir +
+                     "vantobel_song_two_parts.wav --seconds 1 --only 1 " + "--levels " + csv),
+            0);
+  std::ifstream in(csv);
+  std::string line, last;
+  while (std::getline(in, line)) last = line;
+  std::vector<double> fields;
+  std::stringstream cells(last);
+  for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(std::atof(cell.c_str()));
+  ASSERT_EQ(fields.size(), 36u) << last;
+  EXPECT_EQ(fields[2], 0.0);  // channel 0, left
+  EXPECT_GT(fields[4], 0.1);  // channel 1, left
+  for (const std::string& f : {song, csv, dir + "vantobel_song_two_parts.wav"})
+    std::remove(f.c_str());
 }
 
 // Such a song renders 20 minutes and says so, rather than filling the disk.
