@@ -1,8 +1,8 @@
 // WAV input and short-time spectra for the mixing checks.
 #include "tools/song/mix_analysis.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "tools/blob_writer.h"
