@@ -145,7 +145,9 @@ TEST(ShowProcess, WindowOptionOpensTheOrdinaryWindowWithoutAsking) {
 }
 
 // Begun 5 s before its end, the show runs through what came before without
-// drawing and then ends by itself on time.
+// drawing and then ends by itself on time. The upper bound tells a
+// run-through from the 156 s show played in real time, with room for a
+// machine busy with other tests (about 35 s when it runs alone).
 TEST(ShowProcess, StartOptionBeginsLateAndEndsOnTime) {
   PrivateXServer x(kShowScreen);
   ASSERT_FALSE(x.name().empty());
@@ -153,11 +155,11 @@ TEST(ShowProcess, StartOptionBeginsLateAndEndsOnTime) {
   auto begin = std::chrono::steady_clock::now();
   ASSERT_TRUE(show.start(kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"},
                          {"--start", "151", "--window"}));
-  const int code = show.wait(60);
+  const int code = show.wait(130);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   EXPECT_EQ(code, 0) << show.stderrText();
   EXPECT_GT(seconds, 5.0) << "the last 5 s are shown in real time";
-  EXPECT_LT(seconds, 50.0);
+  EXPECT_LT(seconds, 120.0);
 }
 
 // Seconds from `request` (a signal or a key) to the show's end, read every
