@@ -55,15 +55,11 @@ int captureHere(const CaptureOptions& o, const CapturePlan& plan) {
   std::string error;
   std::unique_ptr<FrameSink> sink = openCaptureSink(o, &error);
   if (!sink) return fail(error);
-  Show* show = &shippedShow();
-  if (startShow(*show, ShowMode::Offline) != 0) {
-    endShow();
-    return 1;
-  }
   CaptureProgress progress(static_cast<uint32_t>(plan.frames.size()));
   CaptureTimes times;
-  bool ok = runLockstepCapture(*show, plan, *sink, &progress, &times, &error);
-  endShow();
+  const int captured = captureInThisProcess(plan, *sink, &progress, &times, &error);
+  if (captured == 1) return 1;
+  bool ok = captured == 0;
   if (ok && !sink->finish()) {
     error = sink->error();
     ok = false;

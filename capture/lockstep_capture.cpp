@@ -187,3 +187,15 @@ bool runLockstepCapture(Show& show, const CapturePlan& plan, FrameSink& sink,
   }
   return true;
 }
+
+int captureInThisProcess(const CapturePlan& plan, FrameSink& sink, CaptureProgress* progress,
+                         CaptureTimes* times, std::string* error) {
+  Show& show = shippedShow();
+  if (startShow(show, ShowMode::Offline) != 0) {
+    endShow();
+    return 1;
+  }
+  const bool ok = runLockstepCapture(show, plan, sink, progress, times, error);
+  endShow();
+  return ok ? 0 : 2;
+}

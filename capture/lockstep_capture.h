@@ -36,3 +36,9 @@ int capturedHeight();
 // failed. `progress` may be null.
 bool runLockstepCapture(Show& show, const CapturePlan& plan, FrameSink& sink,
                         CaptureProgress* progress, CaptureTimes* times, std::string* error);
+
+// The shipped show started offline in this process, captured by
+// runLockstepCapture and ended again. 0 when captured; 1 when the show did not
+// start (start-up has said why); 2 with *error when the capture failed.
+int captureInThisProcess(const CapturePlan& plan, FrameSink& sink, CaptureProgress* progress,
+                         CaptureTimes* times, std::string* error);

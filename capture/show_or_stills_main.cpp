@@ -76,17 +76,12 @@ int drawStills(const CaptureOptions& o) {
   fs::create_directories(o.pngDir, code);
   if (!fs::is_directory(o.pngDir, code)) return fail("--png " + o.pngDir + ": not a folder");
   StillFolder sink(o.pngDir, o.fps);
-  Show* show = &shippedShow();
-  if (startShow(*show, ShowMode::Offline) != 0) {
-    endShow();
-    return 1;
-  }
   CaptureProgress progress(static_cast<uint32_t>(plan.frames.size()));
   CaptureTimes times;
   std::string error;
-  const bool ok = runLockstepCapture(*show, plan, sink, &progress, &times, &error);
-  endShow();
-  if (!ok) return fail(error);
+  const int captured = captureInThisProcess(plan, sink, &progress, &times, &error);
+  if (captured == 1) return 1;
+  if (captured != 0) return fail(error);
   progress.finish();
   return 0;
 }
