@@ -9,7 +9,9 @@ struct Vec4 {
   float x = 0, y = 0, z = 0, w = 0;
 
   Vec4() = default;
-  Vec4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+  // constexpr so that namespace-scope constants are ready before any other
+  // static object's constructor reads them.
+  constexpr Vec4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
 
   // Stores sqrt(x² + y² + z²) in w; w is the scratch lane of a direction.
   void length();

@@ -5,8 +5,8 @@
 
 namespace {
 
-const Vec4 kRootCentre(0, 90, 0, 0);
-const Vec4 kRootHalfExtents(400, 110, 400, 0);
+constexpr Vec4 kRootCentre(0, 90, 0, 0);
+constexpr Vec4 kRootHalfExtents(400, 110, 400, 0);
 
 // A full leaf keeps a newcomer only when the Lcg's draw is at most this
 // (about one box in two).

@@ -210,6 +210,18 @@ TEST(BoxGrid, LeavesTileTheRootAndFullLeavesNeverGrow) {
   EXPECT_EQ(grid.leafAt(p)->count, 0);
 }
 
+// The shipped show is a static object, so its grid is built before main,
+// possibly ahead of the grid library's own statics.
+BoxGrid gridBuiltBeforeMain;
+
+TEST(BoxGrid, AGridBuiltBeforeMainHasItsRoot) {
+  const BoxGridNode* low = gridBuiltBeforeMain.leafAt(Vec4(-399, -19, -399, 0));
+  const BoxGridNode* high = gridBuiltBeforeMain.leafAt(Vec4(399, 199, 399, 0));
+  EXPECT_EQ(low->centre.x, -350.0f);
+  EXPECT_EQ(high->centre.y, 186.25f);
+  EXPECT_EQ(high->halfExtents.x, 50.0f);
+}
+
 TEST_F(BoxSimulationTest, PoolIsAStackOfFreeBoxes) {
   for (int i = 0; i < 6; ++i) sim->addBox(Vec4(0, 100, 0, 0), Vec4(kH, kH, kH, 0));
   EXPECT_EQ(sim->acquireBox(1, 2, 3, 0), -1) << "nothing was released yet";
