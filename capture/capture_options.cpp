@@ -12,10 +12,12 @@
 
 const char kCaptureUsage[] =
     "usage: vantobel-capture -o FILE.mp4|FILE.mkv|FILE.webm [--from S] [--to S] [--fps N] "
-    "[--crf N] [--jobs N]\n"
+    "[--crf N] [--size WxH] [--jobs N]\n"
     "       vantobel-capture --png DIR (--at T1,T2,... | [--from S] [--to S]) [--fps N] "
-    "[--jobs N]\n"
+    "[--size WxH] [--jobs N]\n"
     "  times are show seconds, 0 to 156; the span is [from, to), default the whole show\n"
+    "  --size is the picture's size, 16:9 from 640x360 to 3840x2160 (default 800x450):\n"
+    "  the same picture at every size, only sharper\n"
     "  MP4 holds H.264 and AAC, MKV H.264 and FLAC (the exact soundtrack samples),\n"
     "  WebM VP9 and Opus; --crf is the video quality, lower is better: H.264 0 to 51\n"
     "  (default 18), VP9 0 to 63 (default 24)\n";
@@ -102,6 +104,13 @@ bool checkCombination(const CaptureOptions& o, std::string* error) {
     return false;
   }
   if (!o.video.empty() && !checkCrf(o, container, error)) return false;
+  if (!o.video.empty() && o.size.height % 2 != 0) {
+    // The encoders store colour at half resolution: both sides must be even.
+    *error = "--size " + std::to_string(o.size.width) + "x" + std::to_string(o.size.height) +
+             ": a video needs an even height (16:9 sizes with one are multiples of 32x18); "
+             "stills (--png) take it";
+    return false;
+  }
   if (!o.at.empty() && o.pngDir.empty()) {
     *error = "--at writes stills: it needs --png DIR";
     return false;
@@ -148,8 +157,8 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* o, s
     const std::string a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
     const bool takesValue = a == "-o" || a == "--png" || a == "--at" || a == "--from" ||
-                            a == "--to" || a == "--fps" || a == "--crf" || a == "--jobs" ||
-                            a == "--worker" || a == "--worker-fd";
+                            a == "--to" || a == "--fps" || a == "--crf" || a == "--size" ||
+                            a == "--jobs" || a == "--worker" || a == "--worker-fd";
     if (takesValue && !v) {
       *error = a + " needs a value";
       return false;
@@ -171,6 +180,8 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* o, s
       ok = parseInt(v, "--fps", 1, kMaxCaptureFps, &o->fps, error);
     } else if (a == "--crf") {
       ok = parseInt(v, "--crf", 0, maxCrf(VideoContainer::WebM), &o->crf, error);
+    } else if (a == "--size") {
+      ok = parsePictureSize(v, "--size", &o->size, error);
     } else if (a == "--jobs") {
       ok = parseInt(v, "--jobs", 1, kMaxCaptureJobs, &o->jobs, error);
     } else if (a == "--worker") {

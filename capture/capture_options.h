@@ -1,9 +1,9 @@
 // The capture tool's command line.
 //
 //   vantobel-capture -o FILE.mp4|FILE.mkv|FILE.webm [--from S] [--to S] [--fps N] [--crf N]
-//                    [--jobs N]
-//   vantobel-capture --png DIR --at T1,T2,...  [--fps N] [--jobs N]
-//   vantobel-capture --png DIR [--from S] [--to S] [--fps N] [--jobs N]
+//                    [--size WxH] [--jobs N]
+//   vantobel-capture --png DIR --at T1,T2,...  [--fps N] [--size WxH] [--jobs N]
+//   vantobel-capture --png DIR [--from S] [--to S] [--fps N] [--size WxH] [--jobs N]
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/picture_size.h"
 #include "platform/video_writer.h"
 
 struct CaptureOptions {
@@ -21,7 +22,8 @@ struct CaptureOptions {
   double to = 156.0;
   bool spanGiven = false;  // --from or --to was on the line
   int fps = 60;
-  int crf = -1;  // -1: the video encoder's default (defaultCrf)
+  int crf = -1;      // -1: the video encoder's default (defaultCrf)
+  PictureSize size;  // --size: the written pictures, 800 x 450 unless given
   int jobs = 0;  // worker processes; 1 = render in this process, 0 = not given (see defaultJobs)
   // A worker started by a parent: its number and the descriptor it writes to.
   int worker = -1;

@@ -197,7 +197,7 @@ class StillSink : public FrameSink {
 std::unique_ptr<FrameSink> openCaptureSink(const CaptureOptions& options, std::string* error) {
   if (options.video.empty()) return openStillSink(options, error);
   std::unique_ptr<VideoSink> sink(new VideoSink);
-  if (!sink->open(options, capturedWidth(), capturedHeight(), error)) return nullptr;
+  if (!sink->open(options, options.size.width, options.size.height, error)) return nullptr;
   return sink;
 }
 

@@ -14,7 +14,7 @@ struct CaptureOptions;
 
 struct CapturedFrame {
   uint32_t frame = 0;                    // frame number: the show at frame / fps
-  const CapturedImage* image = nullptr;  // 800 x 450, opaque, top row first
+  const CapturedImage* image = nullptr;  // the plan's size, opaque, top row first
   const int16_t* audio = nullptr;        // the frame's stereo pairs
   int audioFrames = 0;
 };

@@ -30,6 +30,7 @@ double frameTime(uint32_t frame, int fps) {
 CapturePlan planCapture(const CaptureOptions& options) {
   CapturePlan plan;
   plan.fps = options.fps;
+  plan.picture = options.size;
   if (!options.at.empty()) {
     for (double t : options.at) plan.frames.push_back(frameAt(t, options.fps));
     std::sort(plan.frames.begin(), plan.frames.end());
@@ -49,6 +50,7 @@ int workerOf(size_t k, int workers, uint32_t chunk) {
 CapturePlan workerShare(const CapturePlan& plan, int worker, int workers, uint32_t chunk) {
   CapturePlan share;
   share.fps = plan.fps;
+  share.picture = plan.picture;
   for (size_t k = 0; k < plan.frames.size(); ++k)
     if (workerOf(k, workers, chunk) == worker) share.frames.push_back(plan.frames[k]);
   return share;

@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "content/picture_size.h"
+
 struct CaptureOptions;
 
 constexpr int kCaptureSampleRate = 44100;
 
 struct CapturePlan {
   int fps = 60;
+  PictureSize picture;           // the written pictures' size
   std::vector<uint32_t> frames;  // the frames to write, ascending, no repeats
 };
 

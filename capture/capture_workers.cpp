@@ -307,8 +307,8 @@ bool mergeFrames(WorkerPool& pool, const CapturePlan& plan, uint32_t chunk, Fram
                  CaptureProgress* progress, double* writeSeconds, std::string* error) {
   const int workers = static_cast<int>(pool.size());
   CapturedImage image;
-  image.width = capturedWidth();
-  image.height = capturedHeight();
+  image.width = plan.picture.width;
+  image.height = plan.picture.height;
   for (size_t k = 0; k < plan.frames.size(); ++k) {
     const size_t w = static_cast<size_t>(workerOf(k, workers, chunk));
     Message* m = pool.front(w, error);
@@ -402,6 +402,7 @@ int runCaptureWorker(const CaptureOptions& o, const CapturePlan& plan) {
   }
   if (share.frames.empty()) return 0;
   Show* show = &shippedShow();
+  prepareCaptureShow(*show, share);
   if (startShow(*show, ShowMode::Offline) != 0) {
     endShow();
     return 1;

@@ -6,6 +6,7 @@
 #include "capture/capture_output.h"
 #include "capture/capture_progress.h"
 #include "content/frame_state.h"
+#include "content/picture_size.h"
 #include "frame/frame_loop.h"
 #include "frame/show_entry.h"
 #include "frame/show_hooks.h"
@@ -153,11 +154,8 @@ class LockstepCapture : public FrameHost, public FrameRenderer {
 
 }  // namespace
 
-int capturedWidth() {
-  return DisplayConfig().targetWidth;
-}
-int capturedHeight() {
-  return DisplayConfig().targetHeight;
+void prepareCaptureShow(Show& show, const CapturePlan& plan) {
+  layOutLetterboxed(plan.picture, &show.stage.frame.config);
 }
 
 bool runLockstepCapture(Show& show, const CapturePlan& plan, FrameSink& sink,
@@ -191,6 +189,7 @@ bool runLockstepCapture(Show& show, const CapturePlan& plan, FrameSink& sink,
 int captureInThisProcess(const CapturePlan& plan, FrameSink& sink, CaptureProgress* progress,
                          CaptureTimes* times, std::string* error) {
   Show& show = shippedShow();
+  prepareCaptureShow(show, plan);
   if (startShow(show, ShowMode::Offline) != 0) {
     endShow();
     return 1;

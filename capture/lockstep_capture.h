@@ -1,7 +1,8 @@
 // The show's own frame loop driven in lockstep: frame n at exactly n / fps,
 // the soundtrack rendered from the song player a frame's share at a time,
 // and the written frames read back from an off-screen stand-in for the
-// window (letterbox bars cropped) and handed to a sink.
+// window (letterbox bars cropped: the pictures are the plan's size) and
+// handed to a sink.
 //
 // Runs after the show's start-up (startShow in offline mode); starts the
 // song and the clock itself.
@@ -27,10 +28,9 @@ struct CaptureTimes {
   uint32_t framesWritten = 0;
 };
 
-// Width and height of the written pictures: the letterboxed image itself
-// (the fixed configuration's target size).
-int capturedWidth();
-int capturedHeight();
+// Sizes the show's window stand-in and targets for the plan's picture (the
+// default layout scaled, see content/picture_size.h); before startShow.
+void prepareCaptureShow(Show& show, const CapturePlan& plan);
 
 // False with *error when the stand-in target cannot be made or the sink
 // failed. `progress` may be null.

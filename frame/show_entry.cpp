@@ -10,6 +10,7 @@
 
 #include "base/resource_archive.h"
 #include "content/frame_state.h"
+#include "content/picture_size.h"
 #include "data/embedded.h"
 #include "frame/show_hooks.h"
 #include "frame/show_seek.h"
@@ -63,6 +64,24 @@ int startGraphics(ShowMode mode, FrameState& frame) {
   return 0;
 }
 
+// The window and picture the options ask for; false (said why) when the
+// desktop's size cannot be had.
+bool layOutShow(const ShowOptions& o, DisplayConfig* config) {
+  if (o.window) config->fullscreen = 0;
+  if (!o.sizeGiven) return true;
+  if (!o.desktop) {
+    layOutWindowed(o.size, config);
+    return true;
+  }
+  int width = 0, height = 0;
+  if (!desktopSize(&width, &height)) {
+    std::fprintf(stderr, "vantobel: cannot tell the desktop's size: %s\n", glWindowError());
+    return false;
+  }
+  layOutDesktop(width, height, config);
+  return true;
+}
+
 void printFrameRate(uint32_t frames, double seconds) {
   const double fps = seconds > 0 ? frames / seconds : 0.0;
   std::printf("vantobel: %u frames in %.2f s: %.2f fps\n", frames, seconds, fps);
@@ -103,7 +122,10 @@ FrameHost& platformFrameHost() {
 
 int runShow(FrameHost& host, const ShowOptions& options) {
   Show* show = &shippedShow();
-  if (options.window) show->stage.frame.config.fullscreen = 0;
+  if (!layOutShow(options, &show->stage.frame.config)) {
+    releasePlatform();
+    return 1;
+  }
   if (startShow(*show, ShowMode::Live) != 0) {
     endShow();
     return 1;

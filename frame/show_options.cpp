@@ -8,8 +8,12 @@
 #include "frame/show_clock.h"
 
 const char kShowUsage[] =
-    "usage: vantobel [--window] [--start T] [--frame-rate]\n"
+    "usage: vantobel [--window] [--size WxH|desktop] [--start T] [--frame-rate]\n"
     "  --window   run in an ordinary 800x600 window instead of full screen\n"
+    "  --size WxH  run in a window of that size, 16:9 from 640x360 to 3840x2160:\n"
+    "             the same picture, only sharper\n"
+    "  --size desktop  run full screen at the desktop's own size, the picture as\n"
+    "             large as it fits, with black bars where the shapes differ\n"
     "  --start T  begin at show time T seconds (0 to 156); the show before it is\n"
     "             run through without drawing, so the moment looks as it does\n"
     "             when the show is watched from the start; a bar shows how far\n"
@@ -26,6 +30,15 @@ bool parseShowOptions(int argc, const char* const* argv, ShowOptions* o, std::st
       o->frameRate = true;
     } else if (a == "--help" || a == "-h") {
       o->help = true;
+    } else if (a == "--size") {
+      if (i + 1 >= argc) {
+        *error = "--size needs WIDTHxHEIGHT or desktop";
+        return false;
+      }
+      const char* text = argv[++i];
+      o->sizeGiven = true;
+      o->desktop = std::string(text) == "desktop";
+      if (!o->desktop && !parsePictureSize(text, "--size", &o->size, error)) return false;
     } else if (a == "--start") {
       if (i + 1 >= argc) {
         *error = "--start needs a time in seconds";
@@ -46,6 +59,10 @@ bool parseShowOptions(int argc, const char* const* argv, ShowOptions* o, std::st
       *error = "unknown option " + a;
       return false;
     }
+  }
+  if (o->desktop && o->window) {
+    *error = "--size desktop runs full screen; it does not go with --window";
+    return false;
   }
   return true;
 }

@@ -2,14 +2,21 @@
 // one section. Without options the show runs as it always does: full
 // screen (or the windowed-mode question), from the start.
 //
-//   vantobel [--window] [--start T] [--frame-rate] [--help]
+//   vantobel [--window] [--size WxH|desktop] [--start T] [--frame-rate] [--help]
 #pragma once
 
 #include <string>
 
+#include "content/picture_size.h"
+
 struct ShowOptions {
   bool window = false;  // the ordinary 800x600 window, no full-screen attempt
-  double start = 0.0;   // show seconds to begin at, 0 to 156
+  // --size WxH: a window of the picture's size (implies a window); --size
+  // desktop: full screen at the desktop's size, the picture fitted into it.
+  bool sizeGiven = false;
+  bool desktop = false;
+  PictureSize size;
+  double start = 0.0;  // show seconds to begin at, 0 to 156
   // Say when the frames start and, at the end, how many were drawn in how
   // long (the live frame-rate benchmark reads both lines).
   bool frameRate = false;

@@ -9,10 +9,12 @@
 #include <initializer_list>
 
 #include "content/frame_state.h"
+#include "content/picture_size.h"
 #include "frame/show_hooks.h"
 #include "platform/message_box.h"
 #include "render/camera.h"
 #include "render/composition.h"
+#include "render/drawn_picture.h"
 #include "render/gl_entry_points.h"
 #include "render/lighting.h"
 #include "render/pass_probe.h"
@@ -25,10 +27,16 @@ namespace {
 const char kOffscreenFailure[] = "Failed to create offscreen buffers, a driver update might help";
 const char kShadowFailure[] = "Failed to create shadowmap buffers, a driver update might help";
 
-constexpr float kShadowMapSize = 2048.0f;
 constexpr float kNearPlane = 2.0f;
 constexpr float kFarPlane = 3600.0f;
 constexpr float kBloomFactor = 3.0f;
+
+PictureSize pictureOf(const DisplayConfig& c) {
+  PictureSize p;
+  p.width = c.targetWidth;
+  p.height = c.targetHeight;
+  return p;
+}
 
 float windowWidth(const DisplayConfig& c) {
   return static_cast<float>(c.windowWidth);
@@ -124,7 +132,7 @@ int createShowTargets(const DisplayConfig& config) {
     showErrorBox("ERROR", kOffscreenFailure);
     return 1;
   }
-  const auto shadowSize = static_cast<uint16_t>(kShadowMapSize);
+  const auto shadowSize = static_cast<uint16_t>(shadowMapSize(pictureOf(config)));
   showTargets.shadowTarget = createShadowTarget(shadowSize, shadowSize);
   if (!showTargets.shadowTarget) {
     showErrorBox("ERROR", kShadowFailure);
@@ -134,10 +142,14 @@ int createShowTargets(const DisplayConfig& config) {
   return 0;
 }
 
+// Velocities and occlusion offsets are measured in pixels of the 800 x 450
+// picture at every size: the composition moves its blur taps, and the lit
+// programs their occlusion samples, in texture coordinates, so a larger
+// picture then blurs and darkens the same stretch of the picture.
 void setupShowShading(const DisplayConfig& config) {
-  setVelocityResolution(targetWidth(config), targetHeight(config));
-  buildOcclusionSamples(static_cast<uint16_t>(config.targetWidth),
-                        static_cast<uint16_t>(config.targetHeight));
+  setDrawnPicture(pictureOf(config));
+  setVelocityResolution(static_cast<float>(kReferenceWidth), static_cast<float>(kReferenceHeight));
+  buildOcclusionSamples(kReferenceWidth, kReferenceHeight);
 }
 
 // The shadow map lives on until the process ends.

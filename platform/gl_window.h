@@ -14,6 +14,9 @@ const char* glWindowError();
 // Releases whatever createGlWindow made; safe to call at any point, twice too.
 void killGlWindow();
 void swapGlWindow();
+// The desktop's size in pixels (its current display mode, of the first
+// display); false with glWindowError() set when it cannot be had.
+bool desktopSize(int* width, int* height);
 // Drawable size of the window in pixels (0 x 0 when there is none).
 void glWindowSize(int* width, int* height);
 bool glWindowIsFullscreen();

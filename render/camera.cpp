@@ -12,6 +12,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Half the side of the square the light camera sees, in world units.
+constexpr float kLightHalfExtent = 512.0f;
+
 // Maps clip space [-1, 1] onto texture space [0, 1] on x, y and z.
 const float kShadowBias[16] = {0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f,
                                0.0f, 0.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f};
@@ -96,15 +99,15 @@ void Camera::lookAt(const Vec4& eye, const Vec4& target) {
 
 void beginLightCamera(const Vec4& direction) {
   LightCamera& c = lightCamera;
-  const float size = static_cast<float>(c.shadowTarget->width);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glViewport(0, 0, c.shadowTarget->width, c.shadowTarget->height);
   c.nearPlane = 10.0f;
   c.farPlane = 1000.0f;
-  const float halfX = size * 0.25f;
-  const float halfY = static_cast<float>(c.shadowTarget->height) * 0.25f;
-  glOrtho(-halfX, halfX, -halfY, halfY, c.nearPlane, c.farPlane);
+  // The same square whatever the map's size: larger maps, made for larger
+  // pictures, cover it more finely.
+  glOrtho(-kLightHalfExtent, kLightHalfExtent, -kLightHalfExtent, kLightHalfExtent, c.nearPlane,
+          c.farPlane);
   glGetFloatv(GL_PROJECTION_MATRIX, c.projection.data());
 
   Vec4 toLight(-direction.x, -direction.y, -direction.z, -direction.w);

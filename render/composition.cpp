@@ -1,6 +1,10 @@
 // Composition program, plain copy and fade quad.
 #include "render/composition.h"
 
+#include <cmath>
+
+#include "content/picture_size.h"
+
 #include "render/gl_entry_points.h"
 #include "render/shader_program.h"
 
@@ -11,7 +15,9 @@ struct CompositionUniforms {
   int32_t texV = -1;
   int32_t resolution = -1;
   int32_t offset = -1;
+  int32_t offsetX = -1;
   int32_t bloomFactor = -1;
+  int32_t bloomLevel = -1;
 };
 
 // The module's one record.
@@ -30,24 +36,33 @@ void buildCompositionProgram() {
   u.texV = uniformLocation(composition.compositionProgram, "texV");
   u.resolution = uniformLocation(composition.compositionProgram, "resolution");
   u.offset = uniformLocation(composition.compositionProgram, "offset");
+  u.offsetX = uniformLocation(composition.compositionProgram, "offsetX");
   u.bloomFactor = uniformLocation(composition.compositionProgram, "bloomFactor");
+  u.bloomLevel = uniformLocation(composition.compositionProgram, "bloomLevel");
+}
+
+// Whole pixels, so that window pixels fall on the image's pixel centres.
+float bar(float window, float image) {
+  return std::floor((window - image) * 0.5f);
 }
 
 }  // namespace
 
 void drawLetterboxQuad(float windowWidth, float windowHeight, float targetWidth,
                        float targetHeight) {
-  (void)targetWidth;  // the image always spans the window's width
-  const float y0 = (windowHeight - targetHeight) * 0.5f;
+  const float x0 = bar(windowWidth, targetWidth);
+  const float y0 = bar(windowHeight, targetHeight);
+  const float x1 = x0 + targetWidth;
+  const float y1 = y0 + targetHeight;
   glBegin(GL_QUADS);
   gl.MultiTexCoord2f(GL_TEXTURE0, 0.0f, 0.0f);
-  glVertex2f(0.0f, y0);
+  glVertex2f(x0, y0);
   gl.MultiTexCoord2f(GL_TEXTURE0, 1.0f, 0.0f);
-  glVertex2f(windowWidth, y0);
+  glVertex2f(x1, y0);
   gl.MultiTexCoord2f(GL_TEXTURE0, 1.0f, 1.0f);
-  glVertex2f(windowWidth, windowHeight - y0);
+  glVertex2f(x1, y1);
   gl.MultiTexCoord2f(GL_TEXTURE0, 0.0f, 1.0f);
-  glVertex2f(0.0f, windowHeight - y0);
+  glVertex2f(x0, y1);
   glEnd();
 }
 
@@ -60,8 +75,12 @@ void composeFrame(float windowWidth, float windowHeight, float targetWidth, floa
   gl.Uniform1i(u.texC, 0);
   gl.Uniform1i(u.texV, 1);
   gl.Uniform2f(u.resolution, static_cast<float>(main->width), static_cast<float>(main->height));
-  gl.Uniform1f(u.offset, (windowHeight - targetHeight) * 0.5f);
+  gl.Uniform1f(u.offset, bar(windowHeight, targetHeight));
+  gl.Uniform1f(u.offsetX, bar(windowWidth, targetWidth));
   gl.Uniform1f(u.bloomFactor, bloomFactor);
+  // Level k of a picture s times the 800 x 450 one is as coarse as level
+  // k - log2(s) of that one: the bloom gathers the same blur at every size.
+  gl.Uniform1f(u.bloomLevel, std::log2(static_cast<float>(main->width) / kReferenceWidth));
 
   gl.ActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);

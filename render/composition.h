@@ -19,7 +19,7 @@ void copyFrame(const RenderTarget* main, float windowWidth, float windowHeight, 
 // (The sizes and the level are arguments because the frame state lives in a
 // layer above this one.)
 void drawFadeQuad(float opacity, float windowWidth, float windowHeight);
-// A target-sized image centred vertically in the window, texture unit 0's
-// coordinates spanning [0, 1].
+// A target-sized image centred in the window (the bars rounded down to whole
+// pixels), texture unit 0's coordinates spanning [0, 1].
 void drawLetterboxQuad(float windowWidth, float windowHeight, float targetWidth,
                        float targetHeight);

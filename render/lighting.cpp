@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/camera.h"
+#include "render/drawn_picture.h"
 #include "render/gl_entry_points.h"
 #include "render/pass_programs.h"
 
@@ -29,6 +30,7 @@ void lookupShadowUniforms(ShaderProgram program, ShadowUniforms* out) {
   out->aspect = uniformLocation(program, "aspect");
   out->samples = uniformLocation(program, "samples");
   out->sizeSM = uniformLocation(program, "sizeSM");
+  out->resolution = uniformLocation(program, "resolution");
 }
 
 void lookupFogUniforms(ShaderProgram program, FogUniforms* out) {
@@ -53,7 +55,10 @@ void setShadowUniforms(const ShadowUniforms& u) {
   gl.Uniform1i(u.texSM, 1);
   gl.Uniform1f(u.tanfov, camera.tanFov);
   gl.Uniform1f(u.aspect, camera.aspect);
-  gl.Uniform1f(u.sizeSM, kShadowMapTexel);
+  // One texel of the shadow map, whose size follows the picture's.
+  gl.Uniform1f(u.sizeSM, 1.0f / static_cast<float>(lightCamera.shadowTarget->width));
+  const PictureSize& picture = drawnPicture();
+  gl.Uniform2f(u.resolution, static_cast<float>(picture.width), static_cast<float>(picture.height));
   gl.Uniform2fv(u.samples, kOcclusionSampleCount, &occlusionSamples[0].u);
 }
 

@@ -15,6 +15,8 @@
 constexpr int kOcclusionSampleCount = 24;
 // Offsets in texture coordinates, row by row: a 5x5 grid 3 pixels apart,
 // from -6 to +6 pixels, without its centre.
+// Built for the 800 x 450 picture at every size: the offsets are texture
+// coordinates, so a larger picture samples the same neighbourhood.
 extern Vec2 occlusionSamples[kOcclusionSampleCount];
 bool buildOcclusionSamples(uint16_t width, uint16_t height);
 
@@ -24,9 +26,6 @@ constexpr float fogDensity = 0.00258f;
 // Also the main target's clear colour, so the background is what fog fades into.
 constexpr float fogColor[4] = {0.15f, 0.3f, 0.4f, 0.0f};
 
-// Texel size of the 2048 x 2048 shadow map in texture coordinates.
-constexpr float kShadowMapTexel = 1.0f / 2048.0f;
-
 // Locations, in look-up order.
 struct ShadowUniforms {
   int32_t texDepth = -1;
@@ -35,6 +34,7 @@ struct ShadowUniforms {
   int32_t aspect = -1;
   int32_t samples = -1;
   int32_t sizeSM = -1;
+  int32_t resolution = -1;  // the picture's size in pixels, for gl_FragCoord
 };
 
 struct FogUniforms {

@@ -3,11 +3,13 @@
 
 #include <initializer_list>
 
+#include "render/drawn_picture.h"
 #include "render/gl_entry_points.h"
 
 namespace {
 
-constexpr float kBarWidth = 400.0f;  // window pixels
+// Pixels of the 800 x 450 picture: the bar grows with the picture.
+constexpr float kBarWidth = 400.0f;
 constexpr float kBarHeight = 14.0f;
 constexpr float kBorder = 2.0f;
 constexpr float kFrameGrey = 0.45f;
@@ -53,11 +55,15 @@ void drawProgressBar(float done, float windowWidth, float windowHeight) {
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
 
-  const float x0 = (windowWidth - kBarWidth) / 2;
-  const float y0 = (windowHeight - kBarHeight) / 2;
-  quad(x0 - kBorder, y0 - kBorder, x0 + kBarWidth + kBorder, y0 + kBarHeight + kBorder, kFrameGrey);
-  quad(x0, y0, x0 + kBarWidth, y0 + kBarHeight, 0.0f);
-  if (done > 0.0f) quad(x0, y0, x0 + kBarWidth * done, y0 + kBarHeight, kFillGrey);
+  const float scale = drawnPictureScale();
+  const float w = kBarWidth * scale;
+  const float h = kBarHeight * scale;
+  const float border = kBorder * scale;
+  const float x0 = (windowWidth - w) / 2;
+  const float y0 = (windowHeight - h) / 2;
+  quad(x0 - border, y0 - border, x0 + w + border, y0 + h + border, kFrameGrey);
+  quad(x0, y0, x0 + w, y0 + h, 0.0f);
+  if (done > 0.0f) quad(x0, y0, x0 + w * done, y0 + h, kFillGrey);
 
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();

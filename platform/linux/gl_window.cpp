@@ -123,15 +123,29 @@ bool startVideo() {
   }
 }
 
+bool haveVideo() {
+  if (state.videoStarted) return true;
+  if (!startVideo()) return failWithSdlError("no video");
+  state.videoStarted = true;
+  return true;
+}
+
 }  // namespace
+
+bool desktopSize(int* width, int* height) {
+  lastError[0] = 0;
+  if (!haveVideo()) return false;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return failWithSdlError("no desktop mode");
+  *width = mode.w;
+  *height = mode.h;
+  return true;
+}
 
 bool createGlWindow(const char* caption, int width, int height, bool fullscreen, bool shown) {
   state.fullscreen = fullscreen;
   lastError[0] = 0;
-  if (!state.videoStarted) {
-    if (!startVideo()) return failWithSdlError("no video");
-    state.videoStarted = true;
-  }
+  if (!haveVideo()) return false;
   requestContextAttributes();
   // The window starts hidden at (0, 0) so a refused mode never flashes a frame.
   state.window =

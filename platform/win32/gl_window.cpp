@@ -139,6 +139,14 @@ bool createGlWindow(const char* caption, int width, int height, bool fullscreen,
   return true;
 }
 
+bool desktopSize(int* width, int* height) {
+  *width = GetSystemMetrics(SM_CXSCREEN);
+  *height = GetSystemMetrics(SM_CYSCREEN);
+  if (*width > 0 && *height > 0) return true;
+  std::snprintf(lastError, sizeof lastError, "the desktop's size is unknown");
+  return false;
+}
+
 void killGlWindow() {
   if (state.fullscreen) {
     ChangeDisplaySettingsA(nullptr, 0);

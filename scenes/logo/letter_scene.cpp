@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include "render/camera.h"
+#include "render/drawn_picture.h"
 #include "render/gl_entry_points.h"
 #include "render/gl_state.h"
 #include "render/pass_programs.h"
@@ -72,7 +73,7 @@ void LetterScene::drawColour(float outlineWidth) const {
   gl.Uniform1i(passPrograms.fontOutlineUniforms.texNoise, kLetterNoiseUnit);
   gl.Uniform4fv(passPrograms.fontOutlineUniforms.color, 1, kOutlineColour);
   setFogUniforms(passPrograms.fontOutlineFogUniforms);
-  glLineWidth(outlineWidth);
+  glLineWidth(outlineWidth * drawnPictureScale());
   glPolygonOffset(1.0f, 1.0f);
   glEnable(GL_POLYGON_OFFSET_LINE);
   drawLetters(Drawing::Outline, GL_BACK);

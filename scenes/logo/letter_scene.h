@@ -32,7 +32,7 @@ class LetterScene : public Scene {
   int32_t buildLetterPrograms(const LetterLook& look);
 
   // The depth, shadow and colour passes with `material`; the outlines are
-  // `outlineWidth` pixels wide.
+  // `outlineWidth` pixels of the 800 x 450 picture wide.
   void renderLetters(RenderPass pass, const Material& material, float outlineWidth) const;
 
   // Every letter of the scene, each one after setLetterUniforms, between

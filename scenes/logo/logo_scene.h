@@ -31,7 +31,7 @@ class LogoScene : public LetterScene {
   // Changed by the show script while the show runs.
   Material material{Vec4(0.15f, 0.15f, 0.15f, 1), Vec4(0.2f, 0.2f, 0.16f, 1),
                     Vec4(0.3f, 0.3f, 0.3f, 1), 8.0f};
-  float outlineWidth = 2.0f;  // line width of the outlines, pixels
+  float outlineWidth = 2.0f;  // line width of the outlines, pixels of the 800 x 450 picture
 
   PtrList groups;  // of LetterGroup, drawn in insertion order
 
