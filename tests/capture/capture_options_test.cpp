@@ -75,6 +75,15 @@ TEST(CaptureOptions, ReadsStillTimesAndSpans) {
   EXPECT_EQ(span.to, 3.0);
   EXPECT_EQ(span.crf, 0);
   EXPECT_EQ(span.jobs, 4);
+  EXPECT_EQ(span.size.width, 800) << "the default picture";
+  EXPECT_EQ(span.size.height, 450);
+  CaptureOptions sized;
+  ASSERT_TRUE(parse({"-o", "x.webm", "--size", "3840x2160"}, &sized, &error)) << error;
+  EXPECT_EQ(sized.size.width, 3840);
+  EXPECT_EQ(sized.size.height, 2160);
+  CaptureOptions odd;
+  ASSERT_TRUE(parse({"--png", "d", "--at", "1", "--size", "656x369"}, &odd, &error)) << error;
+  EXPECT_EQ(odd.size.height, 369) << "stills take an odd height";
 }
 
 TEST(CaptureOptions, RefusesWithAReason) {
@@ -104,6 +113,10 @@ TEST(CaptureOptions, RefusesWithAReason) {
       {{"-o", "x.mkv", "--jobs", "2x"}, "--jobs wants a whole number"},
       {{"-o"}, "needs a value"},
       {{"-o", "x.mkv", "--speed", "2"}, "unknown option"},
+      {{"-o", "x.mkv", "--size", "1920x1200"}, "--size 1920x1200: the picture is 16:9"},
+      {{"-o", "x.mkv", "--size", "7680x4320"}, "to 3840x2160"},
+      {{"-o", "x.mp4", "--size", "656x369"}, "a video needs an even height"},
+      {{"-o", "x.mkv", "--size"}, "needs a value"},
   };
   for (const Case& c : cases) {
     CaptureOptions o;

@@ -76,6 +76,26 @@ double psnr(const std::string& a, const std::string& b) {
   return std::strtod(text.c_str() + at + 8, nullptr);  // "inf" for equal pictures
 }
 
+// PSNR in dB of `big` box-filtered down to `small`'s size against `small`.
+double psnrScaledDown(const std::string& big, const std::string& small, int width, int height) {
+  const std::string scale = "[0]scale=" + std::to_string(width) + ":" + std::to_string(height) +
+                            ":flags=area[down];[down][1]psnr";
+  const std::string text = output("ffmpeg -v info -nostats -i " + big + " -i " + small +
+                                  " -lavfi \"" + scale + "\" -f null - 2>&1");
+  const size_t at = text.find("average:");
+  if (at == std::string::npos) return 0;
+  return std::strtod(text.c_str() + at + 8, nullptr);
+}
+
+// "1600x900" for a picture or a video's first video stream.
+std::string probedSize(const std::string& path) {
+  std::string text = output(
+      "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 " +
+      path);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 // Stills and worker comparisons run at a low rate: the frames and their
 // history are the show's all the same, and llvmpipe is slow.
 const char kStillRate[] = " --fps 10";
@@ -226,6 +246,33 @@ TEST_F(CaptureProcess, BoxesKeepTheShowsTimeAtAnyFrameRate) {
     for (const char* fps : {"30", "15"})
       EXPECT_GE(psnr(dir_ + "/60" + still, dir_ + "/" + fps + still), 25.0)
           << fps << " fps, " << still << r.stderrText;
+  }
+}
+
+// A 1600 x 900 still is the 800 x 450 one with twice the pixels: box-filtered
+// down to 800 x 450 it matches the native still, at moments with letters,
+// boxes, the floor's shadows, a ribbon with glowing letters (the bloom) and
+// the tori. The figures are printed.
+TEST_F(CaptureProcess, ALargerPictureIsTheSamePictureSharper) {
+  const char kTimes[] = " --at 30,46,55";
+  const Result r =
+      run("{ " + capture("--png " + dir_ + "/800" + kTimes + kStillRate) + " & " +
+          capture("--png " + dir_ + "/1600 --size 1600x900" + kTimes + kStillRate) + " & wait; }");
+  for (const char* still : {"/t030.000.png", "/t046.000.png", "/t055.000.png"}) {
+    const std::string small = dir_ + "/800" + still, big = dir_ + "/1600" + still;
+    ASSERT_EQ(probedSize(big), "1600x900") << r.stderrText;
+    ASSERT_EQ(probedSize(small), "800x450") << r.stderrText;
+    const double db = psnrScaledDown(big, small, 800, 450);
+    std::printf("%s: 1600x900 scaled down against 800x450: PSNR %.2f dB\n", still + 1, db);
+    EXPECT_GE(db, 30.0) << still;
+  }
+}
+
+TEST_F(CaptureProcess, VideosAreTheSizeAsked) {
+  for (const char* name : {"/small.mp4", "/small.webm"}) {
+    const Result r = run(capture("-o " + dir_ + name + " --size 640x360 --from 0 --to 0.1"));
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(probedSize(dir_ + name), "640x360") << name;
   }
 }
 

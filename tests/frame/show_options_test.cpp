@@ -34,15 +34,34 @@ TEST(ShowOptions, WindowStartFrameRateAndHelp) {
   EXPECT_TRUE(o.help);
 }
 
+TEST(ShowOptions, SizeIsAWindowOrTheDesktop) {
+  ShowOptions o;
+  std::string error;
+  ASSERT_TRUE(parse({"--size", "1280x720"}, &o, &error)) << error;
+  EXPECT_TRUE(o.sizeGiven);
+  EXPECT_FALSE(o.desktop);
+  EXPECT_EQ(o.size.width, 1280);
+  EXPECT_EQ(o.size.height, 720);
+  ShowOptions d;
+  ASSERT_TRUE(parse({"--size", "desktop", "--start", "20"}, &d, &error)) << error;
+  EXPECT_TRUE(d.desktop);
+  EXPECT_FALSE(d.window);
+}
+
 TEST(ShowOptions, RefusesWithAReason) {
   struct Case {
     std::vector<const char*> args;
     const char* reason;
   };
   const Case cases[] = {
-      {{"--start"}, "needs a time"},           {{"--start", "-1"}, "from 0 to 156"},
-      {{"--start", "156.1"}, "from 0 to 156"}, {{"--start", "1s"}, "from 0 to 156"},
+      {{"--start"}, "needs a time"},
+      {{"--start", "-1"}, "from 0 to 156"},
+      {{"--start", "156.1"}, "from 0 to 156"},
+      {{"--start", "1s"}, "from 0 to 156"},
       {{"--fullscreen"}, "unknown option"},
+      {{"--size"}, "needs WIDTHxHEIGHT or desktop"},
+      {{"--size", "1920x1200"}, "16:9"},
+      {{"--size", "desktop", "--window"}, "does not go with --window"},
   };
   for (const Case& c : cases) {
     ShowOptions o;
