@@ -18,6 +18,7 @@
 #include "capture/capture_workers.h"
 #include "capture/lockstep_capture.h"
 #include "frame/show_entry.h"
+#include "platform/child_process.h"
 
 namespace {
 
@@ -95,8 +96,9 @@ int main(int argc, char** argv) {
                 std::to_string(options.to) + " s holds no frame at " + std::to_string(options.fps) +
                 " fps");
   if (options.jobs == 0)
-    options.jobs = defaultJobs(std::thread::hardware_concurrency(), plan.frames.size(),
-                               workerChunk(options.fps));
+    options.jobs =
+        defaultJobs(std::thread::hardware_concurrency(), plan.frames.size(),
+                    workerChunk(options.fps, options.size), physicalMemoryBytes(), options.size);
   removeSideFilesOnSignal();
   if (options.worker >= 0) return runCaptureWorker(options, plan);
   noteRoundedTimes(options);

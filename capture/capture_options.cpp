@@ -144,10 +144,31 @@ bool videoContainerFor(const std::string& path, VideoContainer* container) {
   return false;
 }
 
-int defaultJobs(unsigned cores, size_t frames, uint32_t chunk) {
+uint64_t workerPeakBytes(const PictureSize& picture) {
+  constexpr uint64_t kMiB = 1 << 20;
+  constexpr uint64_t kShowBytes = 250 * kMiB;  // the show without its targets
+  constexpr uint64_t kBytesPerPixel = 100;     // targets, stand-in window, read-back
+  const auto map = static_cast<uint64_t>(shadowMapSize(picture));
+  const uint64_t pixels = static_cast<uint64_t>(picture.width) * picture.height;
+  // 16-bit depth texels with their mipmaps: 2 * 4/3 bytes each.
+  return kShowBytes + kBytesPerPixel * pixels + map * map * 8 / 3;
+}
+
+uint64_t pictureBytes(const PictureSize& picture) {
+  return static_cast<uint64_t>(picture.width) * picture.height * 4;
+}
+
+int defaultJobs(unsigned cores, size_t frames, uint32_t chunk, uint64_t memoryBytes,
+                const PictureSize& picture) {
   const size_t runs = chunk > 0 ? (frames + chunk - 1) / chunk : frames;
   size_t jobs = cores > 0 ? cores : 1;
   if (runs < jobs) jobs = runs > 0 ? runs : 1;
+  if (memoryBytes > 0) {
+    // Half the machine: the rest is the system's, the encoder's and other work's.
+    const uint64_t perJob = workerPeakBytes(picture) + chunk * pictureBytes(picture);
+    const uint64_t fit = memoryBytes / 2 / perJob;
+    if (fit < jobs) jobs = fit > 0 ? static_cast<size_t>(fit) : 1;
+  }
   if (jobs > static_cast<size_t>(kMaxCaptureJobs)) jobs = kMaxCaptureJobs;
   return static_cast<int>(jobs);
 }

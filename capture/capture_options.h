@@ -43,9 +43,20 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
 
 extern const char kCaptureUsage[];
 
+// Peak memory of one worker process drawing pictures of this size (its
+// targets, the shadow map, the read-back buffers and the show's own data),
+// from peak resident sizes measured at 800x450 (290 MB), 1920x1080 (450 MB)
+// and 3840x2160 (1.2 GB), rounded up.
+uint64_t workerPeakBytes(const PictureSize& picture);
+// One picture on its way to the writer: 8-bit RGBA.
+uint64_t pictureBytes(const PictureSize& picture);
+
 // The worker count when --jobs is not given: one per core (each worker then
 // draws with cores / N = one llvmpipe rasteriser thread; the frames spread
 // over the workers better than one frame over llvmpipe's threads), but no
 // more than there are runs of `chunk` frames among `frames`, so that a short
-// capture keeps its cores in few workers.
-int defaultJobs(unsigned cores, size_t frames, uint32_t chunk);
+// capture keeps its cores in few workers, and no more than half of
+// `memoryBytes` holds (0: unknown, no limit) with each worker's peak plus
+// the run of pictures the parent may hold for it.
+int defaultJobs(unsigned cores, size_t frames, uint32_t chunk, uint64_t memoryBytes,
+                const PictureSize& picture);

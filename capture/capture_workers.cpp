@@ -343,10 +343,15 @@ bool mergeFrames(WorkerPool& pool, const CapturePlan& plan, uint32_t chunk, Fram
 
 }  // namespace
 
-uint32_t workerChunk(int fps) {
+uint32_t workerChunk(int fps, const PictureSize& picture) {
   // Half a second: one drawn lead-in frame per run costs little, and the
-  // parent holds at most about one run per worker.
-  return static_cast<uint32_t>(fps > 1 ? fps / 2 : 1);
+  // parent holds at most about one run per worker. A 4K run that long would
+  // be 1 GB a worker; a shorter one costs lead-ins instead.
+  constexpr uint64_t kRunBytes = uint64_t{512} << 20;
+  const uint64_t fit = kRunBytes / pictureBytes(picture);
+  uint32_t chunk = static_cast<uint32_t>(fps > 1 ? fps / 2 : 1);
+  if (fit < chunk) chunk = fit > 4 ? static_cast<uint32_t>(fit) : 4;
+  return chunk;
 }
 
 int captureWithWorkers(int argc, char** argv, const CaptureOptions& o, const CapturePlan& plan) {
@@ -356,7 +361,7 @@ int captureWithWorkers(int argc, char** argv, const CaptureOptions& o, const Cap
     std::fprintf(stderr, "vantobel-capture: %s\n", error.c_str());
     return 1;
   }
-  const uint32_t chunk = workerChunk(o.fps);
+  const uint32_t chunk = workerChunk(o.fps, o.size);
   CaptureProgress progress(static_cast<uint32_t>(plan.frames.size()));
   CaptureTimes times;
   double parentWrite = 0;
@@ -387,7 +392,7 @@ int captureWithWorkers(int argc, char** argv, const CaptureOptions& o, const Cap
 int runCaptureWorker(const CaptureOptions& o, const CapturePlan& plan) {
   const int fd = o.workerFd;
   keepRunningOnBrokenPipes();  // a parent that gives up shows as a failed write
-  const CapturePlan share = workerShare(plan, o.worker, o.jobs, workerChunk(o.fps));
+  const CapturePlan share = workerShare(plan, o.worker, o.jobs, workerChunk(o.fps, o.size));
   std::string error;
   std::unique_ptr<FrameSink> sink;
   if (o.video.empty()) {

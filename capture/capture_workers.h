@@ -13,8 +13,10 @@
 #include "capture/capture_options.h"
 #include "capture/capture_plan.h"
 
-// Frames in one run of a worker's share.
-uint32_t workerChunk(int fps);
+// Frames in one run of a worker's share: half a second, or fewer for large
+// pictures, so that the run the parent may hold for each worker stays near
+// 512 MiB.
+uint32_t workerChunk(int fps, const PictureSize& picture);
 
 int captureWithWorkers(int argc, char** argv, const CaptureOptions& options,
                        const CapturePlan& plan);

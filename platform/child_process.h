@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct ChildProcess {
 };
 
 // --- the parent's side ---
+
+// The machine's physical memory in bytes, 0 when the system does not say:
+// how many children fit side by side.
+uint64_t physicalMemoryBytes();
 
 // Opens the pipe of a child about to be started, its buffer enlarged towards
 // `capacity` bytes where the system allows.

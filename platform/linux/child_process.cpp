@@ -21,6 +21,13 @@ ProcessResult systemFailure() {
 
 }  // namespace
 
+uint64_t physicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
 ProcessResult openChildPipe(ChildProcess* child, int capacity) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return systemFailure();

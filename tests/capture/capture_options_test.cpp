@@ -42,23 +42,46 @@ TEST(CaptureOptions, TheFileNameChoosesTheContainer) {
   EXPECT_TRUE(parse({"-o", "x.webm", "--crf", "63"}, &o, &error)) << error;
 }
 
-TEST(CaptureOptions, DefaultJobsFollowTheCoresAndTheRuns) {
+TEST(CaptureOptions, DefaultJobsFollowTheCoresTheRunsAndTheMemory) {
+  constexpr uint64_t kGiB = uint64_t{1} << 30;
+  PictureSize sd, hd, uhd;
+  hd.width = 1920;
+  hd.height = 1080;
+  uhd.width = 3840;
+  uhd.height = 2160;
   struct Case {
     unsigned cores;
     size_t frames;
+    uint64_t memory;
+    PictureSize picture;
     int jobs;
   };
   const Case cases[] = {
-      {16, 9360, 16},  // the whole show: one worker per core
-      {15, 9360, 15},
-      {2, 9360, 2},
-      {16, 1, 1},    // one still: one process with every core
-      {16, 61, 3},   // three runs of 30 frames
-      {0, 9360, 1},  // the core count unknown
-      {200, 9360, kMaxCaptureJobs},
+      {16, 9360, 0, sd, 16},  // the whole show: one worker per core
+      {15, 9360, 0, sd, 15},
+      {2, 9360, 0, sd, 2},
+      {16, 1, 0, sd, 1},    // one still: one process with every core
+      {16, 61, 0, sd, 3},   // three runs of 30 frames
+      {0, 9360, 0, sd, 1},  // the core count unknown
+      {200, 9360, 0, sd, kMaxCaptureJobs},
+      {15, 9360, 23 * kGiB, sd, 15},  // this size fits many times over
+      {15, 9360, 23 * kGiB, hd, 15},
+      {15, 9360, 23 * kGiB, uhd, 5},  // 1.2 GB each plus 30 pictures of 33 MB
+      {15, 9360, 4 * kGiB, uhd, 1},   // never none
   };
   for (const Case& c : cases)
-    EXPECT_EQ(defaultJobs(c.cores, c.frames, 30), c.jobs) << c.cores << " cores, " << c.frames;
+    EXPECT_EQ(defaultJobs(c.cores, c.frames, 30, c.memory, c.picture), c.jobs)
+        << c.cores << " cores, " << c.frames << " frames, " << c.memory / kGiB << " GiB, "
+        << c.picture.width;
+}
+
+TEST(CaptureOptions, WorkersNeedMoreMemoryForLargerPictures) {
+  PictureSize small, large;
+  large.width = 3840;
+  large.height = 2160;
+  EXPECT_LT(workerPeakBytes(small), uint64_t{300} << 20) << "about 290 MB measured";
+  EXPECT_GT(workerPeakBytes(large), uint64_t{1160} << 20) << "about 1.2 GB measured";
+  EXPECT_EQ(pictureBytes(large), uint64_t{3840} * 2160 * 4);
 }
 
 TEST(CaptureOptions, ReadsStillTimesAndSpans) {
