@@ -128,7 +128,10 @@ int createShowTargets(const DisplayConfig& config) {
   // Both are attempted before either failure is reported.
   showTargets.mainTarget = createMultisampleTarget(w, h);
   showTargets.velocityTarget = createFloatTarget(w, h, false, false);
-  if (!showTargets.mainTarget || !showTargets.velocityTarget) {
+  const bool reference = w == kReferenceWidth && h == kReferenceHeight;
+  if (!reference) showTargets.bloomTarget = createBloomTarget(kReferenceWidth, kReferenceHeight);
+  if (!showTargets.mainTarget || !showTargets.velocityTarget ||
+      (!reference && !showTargets.bloomTarget)) {
     showErrorBox("ERROR", kOffscreenFailure);
     return 1;
   }
@@ -156,6 +159,7 @@ void setupShowShading(const DisplayConfig& config) {
 void destroyShowTargets() {
   freeTarget(&showTargets.mainTarget);
   freeTarget(&showTargets.velocityTarget);
+  freeTarget(&showTargets.bloomTarget);
 }
 
 void beginShowFrame() {
@@ -209,7 +213,8 @@ void composeShowFrame(const ShowStage& stage) {
   glDisable(GL_CULL_FACE);
   if (c.postProcess)
     composeFrame(windowWidth(c), windowHeight(c), targetWidth(c), targetHeight(c),
-                 showTargets.velocityTarget, showTargets.mainTarget, kBloomFactor);
+                 showTargets.velocityTarget, showTargets.mainTarget, kBloomFactor,
+                 showTargets.bloomTarget);
   else
     copyFrame(showTargets.mainTarget, windowWidth(c), windowHeight(c), targetWidth(c),
               targetHeight(c));

@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "content/picture_size.h"
-
 #include "render/gl_entry_points.h"
 #include "render/shader_program.h"
 
@@ -17,7 +15,7 @@ struct CompositionUniforms {
   int32_t offset = -1;
   int32_t offsetX = -1;
   int32_t bloomFactor = -1;
-  int32_t bloomLevel = -1;
+  int32_t texB = -1;
 };
 
 // The module's one record.
@@ -38,7 +36,57 @@ void buildCompositionProgram() {
   u.offset = uniformLocation(composition.compositionProgram, "offset");
   u.offsetX = uniformLocation(composition.compositionProgram, "offsetX");
   u.bloomFactor = uniformLocation(composition.compositionProgram, "bloomFactor");
-  u.bloomLevel = uniformLocation(composition.compositionProgram, "bloomLevel");
+  u.texB = uniformLocation(composition.compositionProgram, "texB");
+}
+
+// The picture brought down to the bloom source's 800 x 450 with trilinear
+// filtering (GL takes the level between the two its reduction lies
+// between) and the source's mipmaps made. Its levels then blur as far as
+// the 800 x 450 picture's own do. Mixing the larger picture's own levels
+// at a fraction instead would overweight thin bright lines: their glow
+// grows with the square of how concentrated they are, so the finer of the
+// two levels counts for more than its share.
+void reduceForBloom(const RenderTarget& main, const RenderTarget& bloom) {
+  glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT);
+  gl.UseProgram(0);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  gl.ActiveTexture(GL_TEXTURE0);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, main.colorTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);  // a smaller picture grows
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  bindTarget(&bloom);
+  glViewport(0, 0, static_cast<GLsizei>(bloom.width), static_cast<GLsizei>(bloom.height));
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glBegin(GL_QUADS);
+  gl.MultiTexCoord2f(GL_TEXTURE0, 0.0f, 0.0f);
+  glVertex2f(0.0f, 0.0f);
+  gl.MultiTexCoord2f(GL_TEXTURE0, 1.0f, 0.0f);
+  glVertex2f(1.0f, 0.0f);
+  gl.MultiTexCoord2f(GL_TEXTURE0, 1.0f, 1.0f);
+  glVertex2f(1.0f, 1.0f);
+  gl.MultiTexCoord2f(GL_TEXTURE0, 0.0f, 1.0f);
+  glVertex2f(0.0f, 1.0f);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, windowFramebuffer());
+  glPopAttrib();
+  glBindTexture(GL_TEXTURE_2D, bloom.colorTexture);
+  generateTargetMipmaps(&bloom);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
 }
 
 // Whole pixels, so that window pixels fall on the image's pixel centres.
@@ -67,27 +115,34 @@ void drawLetterboxQuad(float windowWidth, float windowHeight, float targetWidth,
 }
 
 void composeFrame(float windowWidth, float windowHeight, float targetWidth, float targetHeight,
-                  const RenderTarget* velocity, const RenderTarget* main, float bloomFactor) {
+                  const RenderTarget* velocity, const RenderTarget* main, float bloomFactor,
+                  const RenderTarget* bloomSource) {
   if (composition.compositionProgram == 0) buildCompositionProgram();
+  gl.ActiveTexture(GL_TEXTURE0);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, main->colorTexture);
+  generateTargetMipmaps(main);
+  if (bloomSource) reduceForBloom(*main, *bloomSource);
+  glBindTexture(GL_TEXTURE_2D, main->colorTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+
   glDisable(GL_CULL_FACE);
   gl.UseProgram(composition.compositionProgram);
   const CompositionUniforms& u = composition.compositionUniforms;
   gl.Uniform1i(u.texC, 0);
   gl.Uniform1i(u.texV, 1);
+  gl.Uniform1i(u.texB, 2);
   gl.Uniform2f(u.resolution, static_cast<float>(main->width), static_cast<float>(main->height));
   gl.Uniform1f(u.offset, bar(windowHeight, targetHeight));
   gl.Uniform1f(u.offsetX, bar(windowWidth, targetWidth));
   gl.Uniform1f(u.bloomFactor, bloomFactor);
-  // Level k of a picture s times the 800 x 450 one is as coarse as level
-  // k - log2(s) of that one: the bloom gathers the same blur at every size.
-  gl.Uniform1f(u.bloomLevel, std::log2(static_cast<float>(main->width) / kReferenceWidth));
 
-  gl.ActiveTexture(GL_TEXTURE0);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, main->colorTexture);
-  generateTargetMipmaps(main);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  // The bloom's levels: the picture's own at 800 x 450, else its reduction.
+  gl.ActiveTexture(GL_TEXTURE2);
+  GLint unit2 = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &unit2);
+  glBindTexture(GL_TEXTURE_2D, bloomSource ? bloomSource->colorTexture : main->colorTexture);
 
   gl.ActiveTexture(GL_TEXTURE1);
   glEnable(GL_TEXTURE_2D);
@@ -95,6 +150,8 @@ void composeFrame(float windowWidth, float windowHeight, float targetWidth, floa
 
   drawLetterboxQuad(windowWidth, windowHeight, targetWidth, targetHeight);
 
+  gl.ActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(unit2));
   gl.ActiveTexture(GL_TEXTURE0);
   glDisable(GL_TEXTURE_2D);
   gl.ActiveTexture(GL_TEXTURE1);

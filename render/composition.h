@@ -10,8 +10,12 @@
 // Blurs `main`'s resolved image along the velocities of `velocity` and adds
 // a bloom from the mip levels of `main` weighted by its alpha. Builds its
 // program on the first call and regenerates `main`'s mipmaps every call.
+// A picture of any size but 800 x 450 takes its bloom from `bloomSource`, an
+// 800 x 450 mipmapped target it is brought down into first
+// (createBloomTarget), so that the glow is the 800 x 450 picture's.
 void composeFrame(float windowWidth, float windowHeight, float targetWidth, float targetHeight,
-                  const RenderTarget* velocity, const RenderTarget* main, float bloomFactor);
+                  const RenderTarget* velocity, const RenderTarget* main, float bloomFactor,
+                  const RenderTarget* bloomSource = nullptr);
 // The image unchanged, letterboxed (post-processing off).
 void copyFrame(const RenderTarget* main, float windowWidth, float windowHeight, float targetWidth,
                float targetHeight);

@@ -94,6 +94,10 @@ RenderTarget* createColorTarget(uint16_t width, uint16_t height) {
   return createTextureTarget(width, height, GL_RGBA8, false, false);
 }
 
+RenderTarget* createBloomTarget(uint16_t width, uint16_t height) {
+  return createTextureTarget(width, height, GL_RGBA8, true, false);
+}
+
 RenderTarget* createMultisampleTarget(uint16_t width, uint16_t height) {
   RenderTarget* target = new RenderTarget;
   target->width = width;

@@ -35,6 +35,9 @@ RenderTarget* createFloatTarget(uint16_t width, uint16_t height, bool filtered, 
 // when the composed image is read back (setWindowFramebuffer).
 RenderTarget* createColorTarget(uint16_t width, uint16_t height);
 RenderTarget* createMultisampleTarget(uint16_t width, uint16_t height);
+// 8-bit RGBA texture with its mip levels, filtered, and a depth
+// renderbuffer: the bloom's source at picture sizes other than 800 x 450.
+RenderTarget* createBloomTarget(uint16_t width, uint16_t height);
 RenderTarget* createShadowTarget(uint16_t width, uint16_t height);
 
 // Status of the bound framebuffer; prints it when incomplete.
@@ -69,7 +72,8 @@ void destroyTarget(RenderTarget* target);
 struct ShowTargets {
   RenderTarget* mainTarget = nullptr;      // 4x multisampled, resolved for composition
   RenderTarget* velocityTarget = nullptr;  // velocity in red/green, eye distance in blue
-  RenderTarget* shadowTarget = nullptr;    // 2048 x 2048 depth
+  RenderTarget* shadowTarget = nullptr;    // 2048 x 2048 depth, larger for larger pictures
+  RenderTarget* bloomTarget = nullptr;     // 800 x 450; only for other picture sizes
   uint32_t windowFramebufferName = 0;
 };
 extern ShowTargets showTargets;
