@@ -5,9 +5,12 @@
 # will do):
 #   DISPLAY=:52 bench/capture/capture_rate.sh [build/bin/vantobel-capture]
 # Settings from the environment:
-#   SIZES="800x450"        picture sizes; any other than 800x450 is passed as --size WxH
+#   SIZES="800x450 1920x1080 3840x2160"
+#                          picture sizes; any other than 800x450 is passed as --size WxH
+#   SPANS="2 0.5 0.25"     the span's length per size, show seconds (a larger
+#                          picture takes longer a frame, so its span is shorter)
 #   FORMATS="mkv mp4 webm" file formats
-#   FROM=104 SPAN=2        the span: its start and length, show seconds
+#   FROM=104               the span's start, show seconds
 #   JOBS=1                 --jobs; JOBS= (empty) leaves it to the capture's default
 # Start-up and the run to the span cost the same for every span, so each
 # size is also captured for its first frame alone, and the rate is that of
@@ -17,18 +20,16 @@
 set -euo pipefail
 
 capture="${1:-build/bin/vantobel-capture}"
-read -r -a sizes <<<"${SIZES:-800x450}"
+read -r -a sizes <<<"${SIZES:-800x450 1920x1080 3840x2160}"
+read -r -a spans <<<"${SPANS:-2 0.5 0.25}"
 read -r -a formats <<<"${FORMATS:-mkv mp4 webm}"
 from="${FROM:-104}"
-seconds="${SPAN:-2}"
 jobs="${JOBS-1}"
 fps=60
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-to=$(awk -v a="$from" -v b="$seconds" 'BEGIN { print a + b }')
 one=$(awk -v a="$from" -v f=$fps 'BEGIN { print a + 0.5 / f }')
-frames=$(awk -v s="$seconds" -v f=$fps 'BEGIN { printf "%d", s * f + 0.5 }')
 
 # Wall seconds of one capture; its summary and peak memory go to stderr.
 timed() {
@@ -46,7 +47,11 @@ timed() {
 }
 
 summary="capture fps:"
-for size in "${sizes[@]}"; do
+for i in "${!sizes[@]}"; do
+  size="${sizes[$i]}"
+  seconds="${spans[$i]:-${spans[${#spans[@]}-1]}}"
+  to=$(awk -v a="$from" -v b="$seconds" 'BEGIN { print a + b }')
+  frames=$(awk -v s="$seconds" -v f=$fps 'BEGIN { printf "%d", s * f + 0.5 }')
   size_args=()
   [[ "$size" != 800x450 ]] && size_args=(--size "$size")
   base=$(timed -o "$out/one.mkv" --from "$from" --to "$one" "${size_args[@]}")

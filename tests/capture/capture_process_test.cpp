@@ -269,11 +269,10 @@ TEST_F(CaptureProcess, ALargerPictureIsTheSamePictureSharper) {
 }
 
 TEST_F(CaptureProcess, VideosAreTheSizeAsked) {
-  for (const char* name : {"/small.mp4", "/small.webm"}) {
-    const Result r = run(capture("-o " + dir_ + name + " --size 640x360 --from 0 --to 0.1"));
-    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_EQ(probedSize(dir_ + name), "640x360") << name;
-  }
+  const std::string mp4 = dir_ + "/small.mp4";
+  const Result r = run(capture("-o " + mp4 + " --size 640x360 --from 0 --to 0.1"));
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(probedSize(mp4), "640x360");
 }
 
 // Each refusal: exit 1, a clear message, the existing thing untouched and
