@@ -2,6 +2,7 @@
 #include "render/composition.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "render/gl_entry_points.h"
 #include "render/shader_program.h"
@@ -39,6 +40,20 @@ void buildCompositionProgram() {
   u.texB = uniformLocation(composition.compositionProgram, "texB");
 }
 
+// (x0, y0)-(x1, y1) with texture unit 0's coordinates spanning [0, 1].
+void texturedQuad(float x0, float y0, float x1, float y1) {
+  glBegin(GL_QUADS);
+  gl.MultiTexCoord2f(GL_TEXTURE0, 0.0f, 0.0f);
+  glVertex2f(x0, y0);
+  gl.MultiTexCoord2f(GL_TEXTURE0, 1.0f, 0.0f);
+  glVertex2f(x1, y0);
+  gl.MultiTexCoord2f(GL_TEXTURE0, 1.0f, 1.0f);
+  glVertex2f(x1, y1);
+  gl.MultiTexCoord2f(GL_TEXTURE0, 0.0f, 1.0f);
+  glVertex2f(x0, y1);
+  glEnd();
+}
+
 // The picture brought down to the bloom source's 800 x 450 with trilinear
 // filtering (GL takes the level between the two its reduction lies
 // between) and the source's mipmaps made. Its levels then blur as far as
@@ -47,12 +62,10 @@ void buildCompositionProgram() {
 // grows with the square of how concentrated they are, so the finer of the
 // two levels counts for more than its share.
 void reduceForBloom(const RenderTarget& main, const RenderTarget& bloom) {
+  // The state below is the attributes' and the texture's, restored after.
   glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT);
   gl.UseProgram(0);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
+  for (GLenum cap : {GL_LIGHTING, GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST}) glDisable(cap);
   gl.ActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, main.colorTexture);
@@ -68,16 +81,7 @@ void reduceForBloom(const RenderTarget& main, const RenderTarget& bloom) {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  glBegin(GL_QUADS);
-  gl.MultiTexCoord2f(GL_TEXTURE0, 0.0f, 0.0f);
-  glVertex2f(0.0f, 0.0f);
-  gl.MultiTexCoord2f(GL_TEXTURE0, 1.0f, 0.0f);
-  glVertex2f(1.0f, 0.0f);
-  gl.MultiTexCoord2f(GL_TEXTURE0, 1.0f, 1.0f);
-  glVertex2f(1.0f, 1.0f);
-  gl.MultiTexCoord2f(GL_TEXTURE0, 0.0f, 1.0f);
-  glVertex2f(0.0f, 1.0f);
-  glEnd();
+  texturedQuad(0.0f, 0.0f, 1.0f, 1.0f);
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
@@ -100,18 +104,7 @@ void drawLetterboxQuad(float windowWidth, float windowHeight, float targetWidth,
                        float targetHeight) {
   const float x0 = bar(windowWidth, targetWidth);
   const float y0 = bar(windowHeight, targetHeight);
-  const float x1 = x0 + targetWidth;
-  const float y1 = y0 + targetHeight;
-  glBegin(GL_QUADS);
-  gl.MultiTexCoord2f(GL_TEXTURE0, 0.0f, 0.0f);
-  glVertex2f(x0, y0);
-  gl.MultiTexCoord2f(GL_TEXTURE0, 1.0f, 0.0f);
-  glVertex2f(x1, y0);
-  gl.MultiTexCoord2f(GL_TEXTURE0, 1.0f, 1.0f);
-  glVertex2f(x1, y1);
-  gl.MultiTexCoord2f(GL_TEXTURE0, 0.0f, 1.0f);
-  glVertex2f(x0, y1);
-  glEnd();
+  texturedQuad(x0, y0, x0 + targetWidth, y0 + targetHeight);
 }
 
 void composeFrame(float windowWidth, float windowHeight, float targetWidth, float targetHeight,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "content/frame_state.h"
@@ -141,6 +142,40 @@ class CompositionTest : public FrameTest {
   // Window row of the image's middle, counted from the top.
   static constexpr int kMiddleRow = 300;
 };
+
+// Full screen on a desktop wider than the picture: bars on every side, and
+// the picture's pixels on window pixels one to one.
+TEST_F(CompositionTest, AWiderWindowGetsBarsOnEverySide) {
+  RenderTarget* window = createColorTarget(1000, 600);
+  ASSERT_NE(window, nullptr);
+  setWindowFramebuffer(window->drawFramebuffer);
+  CapturedImage uniform, split;
+  velocity(0, 0);
+  for (CapturedImage* shot : {&uniform, &split}) {
+    if (shot == &uniform)
+      uniformImage(0.5f, 0.0f);
+    else
+      splitImage(400);
+    bindTarget(window);
+    setOrtho2D(1000, 600);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    composeFrame(1000, 600, 800, 450, showTargets.velocityTarget, showTargets.mainTarget, 3.0f);
+    captureTargetRegion(*window, 0, 0, 1000, 600, shot);
+  }
+  setWindowFramebuffer(0);
+  unbindTarget(window);
+  destroyTarget(window);
+  delete window;
+  for (int x : {99, 900}) EXPECT_EQ(uniform.pixel(x, kMiddleRow)[0], 0) << x;
+  for (int x : {100, 899}) EXPECT_EQ(uniform.pixel(x, kMiddleRow)[0], 128) << x;
+  for (int y : {74, 525}) EXPECT_EQ(uniform.pixel(500, y)[0], 0) << y;
+  for (int y : {75, 524}) EXPECT_EQ(uniform.pixel(500, y)[0], 128) << y;
+  EXPECT_EQ(split.pixel(499, kMiddleRow)[0], 255);
+  EXPECT_EQ(split.pixel(500, kMiddleRow)[0], 0);
+}
 
 TEST_F(CompositionTest, StillPixelsWithoutGlowKeepTheirColour) {
   splitImage(400);
