@@ -144,6 +144,48 @@ TEST(ShowProcess, WindowOptionOpensTheOrdinaryWindowWithoutAsking) {
   EXPECT_EQ(show.wait(10), 0) << show.stderrText();
 }
 
+// --size WxH: a window of that size (larger than the default one, on a
+// screen that has room for it), and no question.
+TEST(ShowProcess, SizeOptionOpensAWindowOfThatSize) {
+  PrivateXServer x("1600x1200x24");
+  ASSERT_FALSE(x.name().empty());
+  ChildProcess show;
+  ASSERT_TRUE(show.start(
+      kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "VANTOBEL_ASSUME_ANSWER=no"},
+      {"--size", "1280x720"}));
+  ASSERT_FALSE(waitForWindow(x.name(), "Vantobel").empty()) << show.stderrText();
+  sleepSeconds(1.0);
+  ASSERT_TRUE(show.running()) << show.stderrText();
+  EXPECT_TRUE(runXCommand("DISPLAY=" + x.name() +
+                          " xwininfo -name Vantobel | grep -q 'Width: 1280' && DISPLAY=" +
+                          x.name() + " xwininfo -name Vantobel | grep -q 'Height: 720'"))
+      << show.stderrText();
+  EXPECT_EQ(show.stderrText().find(kRefusedMode), std::string::npos) << show.stderrText();
+  show.signal(SIGTERM);
+  EXPECT_EQ(show.wait(10), 0) << show.stderrText();
+}
+
+// --size desktop: full screen at the screen's own size (a mode it always
+// has), whatever its shape.
+TEST(ShowProcess, SizeDesktopRunsFullScreenAtTheDesktopsSize) {
+  PrivateXServer x("1280x1024x24");
+  ASSERT_FALSE(x.name().empty());
+  ChildProcess show;
+  ASSERT_TRUE(show.start(
+      kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "VANTOBEL_ASSUME_ANSWER=no"},
+      {"--size", "desktop"}));
+  ASSERT_FALSE(waitForWindow(x.name(), "Vantobel").empty()) << show.stderrText();
+  sleepSeconds(1.0);
+  ASSERT_TRUE(show.running()) << show.stderrText();
+  EXPECT_TRUE(runXCommand("DISPLAY=" + x.name() +
+                          " xwininfo -name Vantobel | grep -q 'Width: 1280' && DISPLAY=" +
+                          x.name() + " xwininfo -name Vantobel | grep -q 'Height: 1024'"))
+      << show.stderrText();
+  EXPECT_EQ(show.stderrText().find(kRefusedMode), std::string::npos) << show.stderrText();
+  show.signal(SIGTERM);
+  EXPECT_EQ(show.wait(10), 0) << show.stderrText();
+}
+
 // Begun 5 s before its end, the show runs through what came before without
 // drawing and then ends by itself on time. The upper bound tells a
 // run-through from the 156 s show played in real time, with room for a
