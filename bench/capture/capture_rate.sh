@@ -14,8 +14,11 @@
 #   JOBS=1                 --jobs; JOBS= (empty) leaves it to the capture's default
 # Start-up and the run to the span cost the same for every span, so each
 # size is also captured for its first frame alone, and the rate is that of
-# the frames beyond it: (frames - 1) / (wall - wall of one frame). One line
-# per run; the last line holds every figure:
+# the frames beyond it: (frames - 1) / (wall - wall of one frame). On a
+# machine whose load changes between the runs that difference can mislead,
+# so each run also gives the rate from its own time split (one process
+# only): written frames / (time drawing + time writing). One line per run;
+# the last line holds every figure:
 #   capture fps: 800x450 mkv F mp4 F webm F
 set -euo pipefail
 
@@ -41,6 +44,9 @@ timed() {
     return 1
   fi
   grep -E "^vantobel-capture: [0-9]+ frames run" "$log" >&2 || true
+  # written / ((drawn % + writing %) of the wall), from the one-process summary
+  sed -nE 's/^vantobel-capture: [0-9]+ frames run, [0-9]+ drawn, ([0-9]+) written in ([0-9.]+) s; drawn frames \(passes, updates, read-back\) ([0-9]+)%.* writing ([0-9]+)%$/\1 \2 \3 \4/p' "$log" |
+    awk '{ t = $2 * ($3 + $4) / 100; if (t > 0) printf "    drawing and writing alone: %.2f fps\n", $1 / t }' >&2
   grep -E "Maximum resident" "$log" | sed 's/^\s*/    /' >&2
   awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$log" |
     awk -F: '{ s = 0; for (i = 1; i <= NF; ++i) s = s * 60 + $i; print s }'
