@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/song/mix_analysis.h"
-#include "tools/song/score.h"
+#include "sound/score/score.h"
 
 namespace mix {
 

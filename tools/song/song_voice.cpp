@@ -16,7 +16,7 @@
 
 #include "tools/blob_writer.h"
 #include "tools/song/mix_checks.h"
-#include "tools/song/score_reader.h"
+#include "sound/score/score_reader.h"
 #include "tools/song/song_time.h"
 
 namespace {
