@@ -59,9 +59,9 @@ bool readKeys(const std::string& text, const std::string& name, std::vector<Key>
     keys.push_back(k);
   }
   if (keys.empty() || keys.size() > kMaxPathKeys)
-    return fail(error, name, 0,
-                "needs 1 to " + std::to_string(kMaxPathKeys) + " keys, has " +
-                    std::to_string(keys.size()));
+    return fail(
+        error, name, 0,
+        "needs 1 to " + std::to_string(kMaxPathKeys) + " keys, has " + std::to_string(keys.size()));
   return true;
 }
 
