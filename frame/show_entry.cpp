@@ -12,6 +12,7 @@
 #include "content/frame_state.h"
 #include "data/embedded.h"
 #include "frame/show_hooks.h"
+#include "frame/show_rebuild.h"
 #include "frame/show_seek.h"
 #include "platform/events.h"
 #include "platform/gl_window.h"
@@ -79,6 +80,7 @@ int startShow(Show& show, ShowMode mode) {
   startShowSound(mode == ShowMode::Offline);
   if (setupShowContent(show.stage.camera) != 0) return 1;
   setupShowShading(show.stage.frame.config);
+  keepShowStartState(show);
   if (initShowScenes(show) != 0) return 1;
   runShowScripts(show);
   return 0;

@@ -5,6 +5,9 @@
 // (show/show.h).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "base/math.h"
 #include "frame/frame_loop.h"
 #include "show/show.h"
@@ -62,6 +65,10 @@ void advanceShowFrame(Show& show, double t, double dt);
 // silent when the output cannot start). Offline there is no thread and the
 // synth's seed is fixed, as in the offline soundtrack renderer.
 void startShowSound(bool offline);
+// The song to play from now on instead of the embedded one (SongData bytes,
+// copied): opened at once when the sound has started (stopped; the caller
+// starts it where it wants), else by startShowSound.
+void useShowSong(const std::vector<uint8_t>& song);
 // Starts the song from its beginning under the output's lock.
 void playShowSound();
 // Starts it at a show time, through the player's seek.
