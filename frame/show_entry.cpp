@@ -11,6 +11,7 @@
 #include "base/resource_archive.h"
 #include "content/frame_state.h"
 #include "data/embedded.h"
+#include "frame/live_reload.h"
 #include "frame/show_hooks.h"
 #include "frame/show_rebuild.h"
 #include "frame/show_seek.h"
@@ -46,8 +47,7 @@ void releasePlatform() {
 int startGraphics(ShowMode mode, FrameState& frame) {
   const DisplayConfig& config = frame.config;
   seedShowRandom();
-  mountSizedArchive(pathArchive.bytes, pathArchive.size);
-  mountTextArchive(shaderArchive.bytes, shaderArchive.size);
+  mountShowArchives();
   // Without a context the entry-point check below fails and says what the
   // show needs; the line before it says why there is none.
   const bool live = mode == ShowMode::Live;
@@ -70,6 +70,11 @@ void printFrameRate(uint32_t frames, double seconds) {
 }
 
 }  // namespace
+
+void mountShowArchives() {
+  if (mountedFileCount() == 0) mountSizedArchive(pathArchive.bytes, pathArchive.size);
+  if (mountedTextCount() == 0) mountTextArchive(shaderArchive.bytes, shaderArchive.size);
+}
 
 int startShow(Show& show, ShowMode mode) {
   // The textures need nothing but the palette: they are made while the
@@ -106,11 +111,15 @@ FrameHost& platformFrameHost() {
 int runShow(FrameHost& host, const ShowOptions& options) {
   Show* show = &shippedShow();
   if (options.window) show->stage.frame.config.fullscreen = 0;
-  if (startShow(*show, ShowMode::Live) != 0) {
+  std::unique_ptr<LiveReload> reload;
+  if (!openLiveReload(options.dataDir, host, &reload)) return 2;
+  if (reload) reload->loadBeforeStart();
+  if (startShow(*show, ShowMode::Live) != 0 || (reload && reload->loadAfterStart(*show) != 0)) {
     endShow();
     return 1;
   }
   ShowClock clock;
+  if (reload) reload->attach(*show, clock);
   if (options.start > 0.0) {
     std::fprintf(stderr, "vantobel: running the show to %.1f s without drawing\n", options.start);
     if (!beginShowAt(*show, host, clock, options.start, liveSeekWatch(*show, host))) {
@@ -127,7 +136,7 @@ int runShow(FrameHost& host, const ShowOptions& options) {
   }
   ShowRenderer renderer(*show);
   ShowEvents events(*show);
-  const FrameLoopResult result = runFrameLoop(host, renderer, clock, &events);
+  const FrameLoopResult result = runFrameLoop(reload ? *reload : host, renderer, clock, &events);
   if (options.frameRate) printFrameRate(result.framesDrawn, host.timerSeconds() - loopStart);
   endShow();
   return 0;

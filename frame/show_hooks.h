@@ -90,6 +90,11 @@ void sampleShowLevels(MusicLevels& levels);
 // Stops the output thread, then closes the song.
 void stopShowSound();
 
+// --- start-up (show_entry.cpp) ---
+// The embedded path and shader archives, unless tables are mounted already
+// (the live show's source tree loads its files over them first).
+void mountShowArchives();
+
 // --- content (show_content.cpp) ---
 void seedShowRandom();
 // Palette, camera paths, fonts, then the procedural textures; non-zero = fail.
