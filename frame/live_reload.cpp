@@ -4,8 +4,7 @@
 #include <cstdio>
 
 #include "frame/show_hooks.h"
-#include "frame/show_rebuild.h"
-#include "frame/show_seek.h"
+#include "render/shader_reload.h"
 
 namespace {
 
@@ -29,17 +28,15 @@ void LiveReload::loadBeforeStart() {
   }
 }
 
-int LiveReload::loadAfterStart(Show& show) {
-  bool changed = false;
+void LiveReload::loadAfterStart() {
   for (int i = 0; i < static_cast<int>(sources_.files().size()); ++i) {
-    if (sources_.files()[i].kind == SourceKind::Shader) changed = load(i) || changed;
+    if (sources_.files()[i].kind == SourceKind::Shader && load(i)) restartPending_ = true;
   }
   // Watched from what was read on: an edit from here on is a change.
   for (const SourceFile& f : sources_.files()) watch_.add(f.path);
   collectMessages();
   std::fprintf(stderr, "vantobel: reading %d files from the source tree; edits are reloaded\n",
                watch_.size());
-  return changed ? rebuildShow(show) : 0;
 }
 
 bool LiveReload::load(int index) {
@@ -59,34 +56,40 @@ void LiveReload::collectMessages() {
   messages_.clear();
   for (const std::vector<std::string>& errors : errors_)
     messages_.insert(messages_.end(), errors.begin(), errors.end());
+  messagesChanged_ = true;
 }
 
-bool LiveReload::returnToShowTime() {
-  const double t = clock_->showTime;
+void LiveReload::returnToShowTime(LiveShow& live) {
+  const double t = live.showTime();
   std::fprintf(stderr, "vantobel: running the show again to %.2f s\n", t);
-  if (rebuildShow(*show_) != 0) {
-    std::fprintf(stderr, "vantobel: the show cannot be built again; it ends\n");
-    return false;
-  }
-  return beginShowAt(*show_, host_, *clock_, t, liveSeekWatch(*show_, host_));
+  // The new record builds every program from the shader table as it is now;
+  // the old ones go once nothing draws with them.
+  const std::vector<BuiltProgram> old = forgetShowPrograms();
+  live.seekTo(t, true);
+  deleteShowPrograms(old);
 }
 
-PumpResult LiveReload::pumpOneEvent() {
+void LiveReload::between(LiveShow& live) {
   const double now = host_.timerSeconds();
-  if (show_ && now - lastPoll_ >= kPollSeconds) {
+  if (lastPoll_ < 0 || now - lastPoll_ >= kPollSeconds) {
     lastPoll_ = now;
     int changed[kChangesPerPoll];
     const int n = watch_.poll(changed, kChangesPerPoll);
-    bool taken = false;
     for (int i = 0; i < n; ++i) {
       if (!load(changed[i])) continue;
-      taken = true;
+      restartPending_ = true;
       std::fprintf(stderr, "vantobel: reloaded %s\n", sources_.files()[changed[i]].path.c_str());
     }
     if (n > 0) collectMessages();
-    if (taken) return returnToShowTime() ? PumpResult::Handled : PumpResult::Quit;
   }
-  return host_.pumpOneEvent();
+  if (messagesChanged_) {
+    live.timeDisplay().setMessages(messages_);
+    messagesChanged_ = false;
+  }
+  if (restartPending_) {
+    restartPending_ = false;
+    returnToShowTime(live);
+  }
 }
 
 bool openLiveReload(const std::string& root, FrameHost& host, std::unique_ptr<LiveReload>* out) {

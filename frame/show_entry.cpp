@@ -12,8 +12,9 @@
 #include "content/frame_state.h"
 #include "data/embedded.h"
 #include "frame/live_reload.h"
+#include "frame/live_show.h"
 #include "frame/show_hooks.h"
-#include "frame/show_rebuild.h"
+#include "frame/show_restart.h"
 #include "frame/show_seek.h"
 #include "platform/events.h"
 #include "platform/gl_window.h"
@@ -32,6 +33,8 @@ const char kGlSupportMessage[] =
 class PlatformHost : public FrameHost {
  public:
   PumpResult pumpOneEvent() override { return ::pumpOneEvent(); }
+  PumpResult pumpInput(KeyPress* key) override { return ::pumpOneEvent(key); }
+  void idle(uint32_t milliseconds) override { platformSleep(milliseconds); }
   uint32_t milliseconds() override { return platformMilliseconds(); }
   void swapBuffers() override { swapGlWindow(); }
 };
@@ -85,7 +88,7 @@ int startShow(Show& show, ShowMode mode) {
   startShowSound(mode == ShowMode::Offline);
   if (setupShowContent(show.stage.camera) != 0) return 1;
   setupShowShading(show.stage.frame.config);
-  keepShowStartState(show);
+  keepShowStart(show);
   if (initShowScenes(show) != 0) return 1;
   runShowScripts(show);
   return 0;
@@ -114,29 +117,25 @@ int runShow(FrameHost& host, const ShowOptions& options) {
   std::unique_ptr<LiveReload> reload;
   if (!openLiveReload(options.dataDir, host, &reload)) return 2;
   if (reload) reload->loadBeforeStart();
-  if (startShow(*show, ShowMode::Live) != 0 || (reload && reload->loadAfterStart(*show) != 0)) {
+  if (startShow(*show, ShowMode::Live) != 0) {
     endShow();
     return 1;
   }
-  ShowClock clock;
-  if (reload) reload->attach(*show, clock);
-  if (options.start > 0.0) {
+  if (reload) reload->loadAfterStart();
+  LiveShow live(*show, host);
+  if (reload) live.setTask(reload.get());
+  if (options.start > 0.0)
     std::fprintf(stderr, "vantobel: running the show to %.1f s without drawing\n", options.start);
-    if (!beginShowAt(*show, host, clock, options.start, liveSeekWatch(*show, host))) {
-      endShow();  // the user ended it during the run-through
-      return 0;
-    }
-  } else {
-    beginShow(*show, clock, host.timerSeconds());
+  if (!live.begin(options.start)) {
+    endShow();  // the user ended it during the run-through
+    return 0;
   }
   const double loopStart = host.timerSeconds();
   if (options.frameRate) {
     std::printf("vantobel: counting frames from show time %.2f s\n", options.start);
     std::fflush(stdout);
   }
-  ShowRenderer renderer(*show);
-  ShowEvents events(*show);
-  const FrameLoopResult result = runFrameLoop(reload ? *reload : host, renderer, clock, &events);
+  const FrameLoopResult result = live.run();
   if (options.frameRate) printFrameRate(result.framesDrawn, host.timerSeconds() - loopStart);
   endShow();
   return 0;

@@ -1,7 +1,8 @@
-// The show built again in the same process: run to a moment it gives the
-// picture the first build gave there, and a camera path changed in the table
-// before the rebuild moves the camera.
-#include "frame/show_rebuild.h"
+// The show record made anew from changed content, as the live show's reload
+// makes it: a camera path changed in the table moves the camera, and with
+// the shipped path back the picture is the first one again; programs
+// forgotten and built again draw the same picture.
+#include "frame/show_restart.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "frame/show_seek.h"
 #include "render/frame_capture.h"
 #include "render/render_target.h"
+#include "render/shader_reload.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ class StillHost : public FrameHost {
   void swapBuffers() override {}
 };
 
-class ShowRebuild : public ::testing::Test {
+class ContentRestart : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     show_ = new Show;
@@ -38,10 +40,18 @@ class ShowRebuild : public ::testing::Test {
     setWindowFramebuffer(window_->drawFramebuffer);
   }
   static void TearDownTestSuite() {
+    owned_.reset();
     setWindowFramebuffer(0);
     endShow();
   }
 
+  // A record made anew, as the reload makes it after a change.
+  static void restart() {
+    owned_.reset();
+    owned_ = restartShow();
+    ASSERT_NE(owned_, nullptr);
+    show_ = owned_.get();
+  }
   // The show run to `seconds` and the next frame drawn and read back.
   static CapturedImage frameAt(double seconds) {
     StillHost host;
@@ -61,27 +71,31 @@ class ShowRebuild : public ::testing::Test {
   }
 
   static Show* show_;
+  static std::unique_ptr<Show> owned_;
   static RenderTarget* window_;
 };
-Show* ShowRebuild::show_ = nullptr;
-RenderTarget* ShowRebuild::window_ = nullptr;
+Show* ContentRestart::show_ = nullptr;
+std::unique_ptr<Show> ContentRestart::owned_;
+RenderTarget* ContentRestart::window_ = nullptr;
 
 constexpr double kMoment = 4.0;  // the tree fades in (treecam2)
 
-TEST_F(ShowRebuild, ARebuiltShowGivesTheSamePictureAsTheFirstBuild) {
+TEST_F(ContentRestart, ProgramsBuiltAgainDrawTheSamePicture) {
   const CapturedImage first = frameAt(kMoment);
-  ASSERT_EQ(rebuildShow(*show_), 0);
+  const std::vector<BuiltProgram> old = forgetShowPrograms();
+  restart();
+  deleteShowPrograms(old);
   const CapturedImage again = frameAt(kMoment);
   ASSERT_EQ(first.rgba.size(), again.rgba.size());
   EXPECT_TRUE(first.rgba == again.rgba) << "the rebuilt show ran differently";
 }
 
-TEST_F(ShowRebuild, AChangedCameraPathMovesTheCamera) {
+TEST_F(ContentRestart, AChangedCameraPathMovesTheCamera) {
   uint32_t size = 0;
   const unsigned char* bytes = findFile("treecam2.anm", &size);
   ASSERT_NE(bytes, nullptr);
   const std::vector<unsigned char> shipped(bytes, bytes + size);
-  ASSERT_EQ(rebuildShow(*show_), 0);
+  restart();
   const CapturedImage before = frameAt(kMoment);
 
   std::vector<unsigned char> anm;
@@ -89,12 +103,12 @@ TEST_F(ShowRebuild, AChangedCameraPathMovesTheCamera) {
   ASSERT_TRUE(compilePathSource("0 0 300 -600\n100 0 300 -601\n", "far.txt", &anm, &error))
       << error;
   ASSERT_TRUE(storeFile("treecam2.anm", anm.data(), static_cast<uint32_t>(anm.size())));
-  ASSERT_EQ(rebuildShow(*show_), 0);
+  restart();
   const CapturedImage moved = frameAt(kMoment);
   EXPECT_FALSE(before.rgba == moved.rgba) << "the camera did not move";
 
   storeFile("treecam2.anm", shipped.data(), static_cast<uint32_t>(shipped.size()));
-  ASSERT_EQ(rebuildShow(*show_), 0);
+  restart();
   EXPECT_TRUE(frameAt(kMoment).rgba == before.rgba) << "back on the shipped path";
 }
 
