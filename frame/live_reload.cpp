@@ -78,6 +78,8 @@ void LiveReload::between(LiveShow& live) {
     for (int i = 0; i < n; ++i) {
       if (!load(changed[i])) continue;
       restartPending_ = true;
+      if (sources_.files()[changed[i]].kind == SourceKind::Score)
+        live.timeDisplay().setSong(showSongBeats());
       std::fprintf(stderr, "vantobel: reloaded %s\n", sources_.files()[changed[i]].path.c_str());
     }
     if (n > 0) collectMessages();

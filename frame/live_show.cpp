@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "data/embedded.h"
 #include "frame/show_entry.h"
 #include "frame/show_hooks.h"
 #include "frame/show_restart.h"
@@ -25,12 +24,19 @@ Transport showTransport() {
   return Transport(times.data(), times.size(), kShowLength, kSeekFps);
 }
 
-SongBeats songBeats() {
+}  // namespace
+
+SongBeats showSongBeats() {
+  const unsigned char* bytes = nullptr;
+  uint32_t size = 0;
+  showSong(&bytes, &size);
   SongBeats beats;
   SongLayout layout;
-  if (parseSong(songData.bytes, songData.size, &layout) == SongError::None) beats.read(layout);
+  if (parseSong(bytes, size, &layout) == SongError::None) beats.read(layout);
   return beats;
 }
+
+namespace {
 
 constexpr double kFpsWindowSeconds = 1.0;
 // Between two compositions of a held frame.
@@ -40,7 +46,7 @@ constexpr uint32_t kHeldFrameWaitMs = 15;
 
 LiveShow::LiveShow(Show& show, FrameHost& host)
     : show_(&show), host_(host), transport_(showTransport()) {
-  display_.setSong(songBeats());
+  display_.setSong(showSongBeats());
   figures_.glTimerAvailable = gpuTimer_.start();
 }
 

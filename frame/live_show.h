@@ -27,6 +27,9 @@
 
 class LiveShow;
 
+// The bars and beats of the song the show plays now.
+SongBeats showSongBeats();
+
 class LiveShowTask {
  public:
   virtual ~LiveShowTask() = default;

@@ -72,6 +72,8 @@ void startShowSound(bool offline);
 // copied): opened at once when the sound has started (stopped; the caller
 // starts it where it wants), else by startShowSound.
 void useShowSong(const std::vector<uint8_t>& song);
+// The SongData bytes the player opens (the embedded song unless replaced).
+void showSong(const unsigned char** bytes, uint32_t* size);
 // Starts the song from its beginning under the output's lock.
 void playShowSound();
 // Starts it at a show time, through the player's seek.

@@ -82,6 +82,11 @@ void useShowSong(const std::vector<uint8_t>& song) {
   SoundOutput::unlock();
 }
 
+void showSong(const unsigned char** bytes, uint32_t* size) {
+  *bytes = songBytes();
+  *size = songSize();
+}
+
 void renderShowSound(int16_t* pcm, int frames) {
   // One video frame's worth at a time is the usual call; longer runs go in pieces.
   constexpr int kPiece = 1024;
