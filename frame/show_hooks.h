@@ -70,7 +70,8 @@ void advanceShowFrame(Show& show, double t, double dt);
 void startShowSound(bool offline);
 // The song to play from now on instead of the embedded one (SongData bytes,
 // copied): opened at once when the sound has started (stopped; the caller
-// starts it where it wants), else by startShowSound.
+// starts it where it wants), else by startShowSound. A run-through's levels
+// (beginShowSoundSeek) end with it.
 void useShowSong(const std::vector<uint8_t>& song);
 // The SongData bytes the player opens (the embedded song unless replaced).
 void showSong(const unsigned char** bytes, uint32_t* size);

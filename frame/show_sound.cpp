@@ -73,6 +73,8 @@ void startShowSound(bool offline) {
 }
 
 void useShowSong(const std::vector<uint8_t>& song) {
+  // A run-through's player plays from the bytes about to go.
+  endShowSoundSeek();
   std::vector<uint8_t> previous = song;
   SoundOutput::lock();
   sourcedSong.swap(previous);
