@@ -78,7 +78,7 @@ Show* ContentRestart::show_ = nullptr;
 std::unique_ptr<Show> ContentRestart::owned_;
 RenderTarget* ContentRestart::window_ = nullptr;
 
-constexpr double kMoment = 4.0;  // the tree fades in (treecam2)
+constexpr double kMoment = 2.5;  // the tree fades in (treecam2)
 
 TEST_F(ContentRestart, ProgramsBuiltAgainDrawTheSamePicture) {
   const CapturedImage first = frameAt(kMoment);
@@ -95,7 +95,6 @@ TEST_F(ContentRestart, AChangedCameraPathMovesTheCamera) {
   const unsigned char* bytes = findFile("treecam2.anm", &size);
   ASSERT_NE(bytes, nullptr);
   const std::vector<unsigned char> shipped(bytes, bytes + size);
-  restart();
   const CapturedImage before = frameAt(kMoment);
 
   std::vector<unsigned char> anm;
