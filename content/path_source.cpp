@@ -50,7 +50,8 @@ bool readKeys(const std::string& text, const std::string& name, std::vector<Key>
     std::istringstream fields(line);
     Key k;
     k.line = lineNo;
-    if (!(fields >> k.time)) continue;  // blank or comment-only line
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;  // blank or comment only
+    if (!(fields >> k.time)) return fail(error, name, lineNo, "expected `time x y z`");
     std::string rest;
     if (!(fields >> k.x >> k.y >> k.z) || (fields >> rest))
       return fail(error, name, lineNo, "expected `time x y z`");

@@ -123,6 +123,7 @@ TEST_F(ShowSourcesTest, CameraPathGoodBadAndOverflowing) {
   const Case bad[] = {
       {"0 1 2 3\n# a comment\n6 4 5 6\n6 7 8 9\n", 4, "key times must increase"},
       {"0 1 2 3\n1 2 3\n", 2, "expected `time x y z`"},
+      {"0 1 2 3\n  \t\n\nl0 2 3 4\n", 4, "expected `time x y z`"},
       {"0 0 0 0\n1 -2e38 0 0\n2 2e38 0 0\n3 0 0 0\n", 3, "the x value lies too far"},
   };
   for (const Case& c : bad) {
