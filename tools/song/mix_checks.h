@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/song/mix_analysis.h"
 #include "sound/score/score.h"
+#include "tools/song/mix_analysis.h"
 
 namespace mix {
 
