@@ -41,6 +41,7 @@ class PlatformHost : public FrameHost {
 // Releases the window, the context and SDL: on Linux the desktop's display
 // mode comes back only through this, not through the process end.
 void releasePlatform() {
+  forgetGlEntryPoints();
   killGlWindow();
   shutdownPlatform();
 }
