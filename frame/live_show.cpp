@@ -236,6 +236,7 @@ bool LiveShow::seekTo(double seconds) {
   if (quit_) return false;
   const uint32_t target = transport_.frameOf(seconds);
   holdShowSound();
+  const SeekWatch watch = liveSeekWatch(*show_, host_);
   uint32_t first = 0;
   if (inLockstep_ && target > lockFrame_) {
     first = lockFrame_ + 1;
@@ -243,6 +244,12 @@ bool LiveShow::seekTo(double seconds) {
   } else {
     // The first seek of the program starts from the record start-up made.
     const bool fresh = result_.framesDrawn == 0 && !inLockstep_ && !owned_;
+    // The new record's inits read no events: the bar says the seek has
+    // begun, and a quit asked for before it is taken first.
+    if (!fresh && !watch.poll(watch.context, 0.0)) {
+      quit_ = true;
+      return false;
+    }
     if (!fresh && !rewind()) {
       quit_ = true;
       return false;
