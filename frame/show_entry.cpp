@@ -115,8 +115,6 @@ int runShow(FrameHost& host, const ShowOptions& options) {
     return 1;
   }
   LiveShow live(*show, host);
-  if (options.start > 0.0)
-    std::fprintf(stderr, "vantobel: running the show to %.1f s without drawing\n", options.start);
   if (!live.begin(options.start)) {
     endShow();  // the user ended it during the run-through
     return 0;

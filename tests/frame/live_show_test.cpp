@@ -51,8 +51,9 @@ class ScriptedUser : public FrameHost {
   std::vector<double> timeAtLooks;
   LiveShow* live = nullptr;
 
-  PumpResult pumpOneEvent() override { return PumpResult::None; }  // the seeks' watch
+  PumpResult pumpOneEvent() override { return PumpResult::None; }
   PumpResult pumpInput(KeyPress* key) override {
+    if (live->seeking()) return PumpResult::None;  // the seek's watch: nothing happens meanwhile
     if (started_) pictures.push_back(lastPicture_);
     started_ = true;
     if (script_.empty()) return PumpResult::Quit;
