@@ -12,6 +12,7 @@
 #include "content/frame_state.h"
 #include "content/picture_size.h"
 #include "data/embedded.h"
+#include "frame/live_reload.h"
 #include "frame/live_show.h"
 #include "frame/show_hooks.h"
 #include "frame/show_restart.h"
@@ -42,6 +43,7 @@ class PlatformHost : public FrameHost {
 // Releases the window, the context and SDL: on Linux the desktop's display
 // mode comes back only through this, not through the process end.
 void releasePlatform() {
+  forgetGlEntryPoints();
   killGlWindow();
   shutdownPlatform();
 }
@@ -50,8 +52,7 @@ void releasePlatform() {
 int startGraphics(ShowMode mode, FrameState& frame) {
   const DisplayConfig& config = frame.config;
   seedShowRandom();
-  mountSizedArchive(pathArchive.bytes, pathArchive.size);
-  mountTextArchive(shaderArchive.bytes, shaderArchive.size);
+  mountShowArchives();
   // Without a context the entry-point check below fails and says what the
   // show needs; the line before it says why there is none.
   const bool live = mode == ShowMode::Live;
@@ -93,6 +94,11 @@ void printFrameRate(uint32_t frames, double seconds) {
 
 }  // namespace
 
+void mountShowArchives() {
+  if (mountedFileCount() == 0) mountSizedArchive(pathArchive.bytes, pathArchive.size);
+  if (mountedTextCount() == 0) mountTextArchive(shaderArchive.bytes, shaderArchive.size);
+}
+
 int startShow(Show& show, ShowMode mode) {
   // The textures need nothing but the palette: they are made while the
   // window, the sound and the fonts come up.
@@ -131,13 +137,16 @@ int runShow(FrameHost& host, const ShowOptions& options) {
     releasePlatform();
     return 1;
   }
+  std::unique_ptr<LiveReload> reload;
+  if (!openLiveReload(options.dataDir, host, &reload)) return 2;
+  if (reload) reload->loadBeforeStart();
   if (startShow(*show, ShowMode::Live) != 0) {
     endShow();
     return 1;
   }
+  if (reload) reload->loadAfterStart();
   LiveShow live(*show, host);
-  if (options.start > 0.0)
-    std::fprintf(stderr, "vantobel: running the show to %.1f s without drawing\n", options.start);
+  if (reload) live.setTask(reload.get());
   if (!live.begin(options.start)) {
     endShow();  // the user ended it during the run-through
     return 0;

@@ -8,7 +8,7 @@
 #include "frame/show_clock.h"
 
 const char kShowUsage[] =
-    "usage: vantobel [--window] [--size WxH|desktop] [--start T] [--frame-rate]\n"
+    "usage: vantobel [--window] [--size WxH|desktop] [--start T] [--data DIR] [--frame-rate]\n"
     "  --window   run in an ordinary 800x600 window instead of full screen\n"
     "  --size WxH  run in a window of that size, 16:9 from 640x360 to 3840x2160:\n"
     "             the same picture, only sharper\n"
@@ -18,6 +18,11 @@ const char kShowUsage[] =
     "             run through without drawing, so the moment looks as it does\n"
     "             when the show is watched from the start; a bar shows how far\n"
     "             the run-through has come\n"
+    "  --data DIR read the camera paths, shaders and score from the source tree\n"
+    "             DIR (the folder holding data/ and shaders/) instead of the\n"
+    "             built-in copies; a file changed on disk is loaded again and the\n"
+    "             show run to the moment it was at; a file that does not load\n"
+    "             keeps its last good version and its error (file:line) is shown\n"
     "  --frame-rate  print the frames drawn per second when the show ends\n"
     "  Escape or closing the window ends the show, also during a run-through.\n";
 
@@ -39,6 +44,12 @@ bool parseShowOptions(int argc, const char* const* argv, ShowOptions* o, std::st
       o->sizeGiven = true;
       o->desktop = std::string(text) == "desktop";
       if (!o->desktop && !parsePictureSize(text, "--size", &o->size, error)) return false;
+    } else if (a == "--data") {
+      if (i + 1 >= argc || argv[i + 1][0] == 0) {
+        *error = "--data needs a source tree's folder (the one holding data/ and shaders/)";
+        return false;
+      }
+      o->dataDir = argv[++i];
     } else if (a == "--start") {
       if (i + 1 >= argc) {
         *error = "--start needs a time in seconds";

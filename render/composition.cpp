@@ -107,6 +107,10 @@ void drawLetterboxQuad(float windowWidth, float windowHeight, float targetWidth,
   texturedQuad(x0, y0, x0 + targetWidth, y0 + targetHeight);
 }
 
+void forgetCompositionProgram() {
+  composition = CompositionState();
+}
+
 void composeFrame(float windowWidth, float windowHeight, float targetWidth, float targetHeight,
                   const RenderTarget* velocity, const RenderTarget* main, float bloomFactor,
                   const RenderTarget* bloomSource) {

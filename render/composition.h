@@ -16,6 +16,9 @@
 void composeFrame(float windowWidth, float windowHeight, float targetWidth, float targetHeight,
                   const RenderTarget* velocity, const RenderTarget* main, float bloomFactor,
                   const RenderTarget* bloomSource = nullptr);
+// The next composed frame builds the program again (from the sources the
+// shader table then holds).
+void forgetCompositionProgram();
 // The image unchanged, letterboxed (post-processing off).
 void copyFrame(const RenderTarget* main, float windowWidth, float windowHeight, float targetWidth,
                float targetHeight);

@@ -26,8 +26,11 @@ TEST(ShowOptions, NoneMeansFullScreenFromTheStart) {
 TEST(ShowOptions, WindowStartFrameRateAndHelp) {
   ShowOptions o;
   std::string error;
-  ASSERT_TRUE(parse({"--start", "45.5", "--frame-rate", "--window", "--help"}, &o, &error))
+  ASSERT_TRUE(
+      parse({"--start", "45.5", "--frame-rate", "--window", "--data", "/src/vantobel", "--help"},
+            &o, &error))
       << error;
+  EXPECT_EQ(o.dataDir, "/src/vantobel");
   EXPECT_TRUE(o.window);
   EXPECT_EQ(o.start, 45.5);
   EXPECT_TRUE(o.frameRate);
@@ -62,6 +65,8 @@ TEST(ShowOptions, RefusesWithAReason) {
       {{"--size"}, "needs WIDTHxHEIGHT or desktop"},
       {{"--size", "1920x1200"}, "16:9"},
       {{"--size", "desktop", "--window"}, "does not go with --window"},
+      {{"--data"}, "holding data/ and shaders/"},
+      {{"--data", ""}, "holding data/ and shaders/"},
   };
   for (const Case& c : cases) {
     ShowOptions o;
