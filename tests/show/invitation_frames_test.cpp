@@ -179,8 +179,9 @@ int darker(const CapturedImage& image, const CapturedImage& reference, int by) {
 
 TEST_F(ShowLines, OneLineBeingWrittenSolidAndBursting) {
   // "TO (RE)CLAIM THE THRONE" alone, through the show's camera of its time.
-  const InvitationLine& l = invitationLines[1];
-  ASSERT_TRUE(overlay.addTextFromFile(l.text, l.pathFile, l.spread, l.start, l.end));
+  const InvitationRow& row = kInvitationLines[1];
+  const auto& l = std::get<LineOnFilePath>(row.action);
+  ASSERT_TRUE(overlay.addTextFromFile(l.text, l.pathFile, l.spread, row.when.start, row.when.end));
   const TextItem& item = line(0);
   const LetterGroup& g = *item.group;
   struct Moment {

@@ -102,8 +102,11 @@ TEST(InvitationLines, TextPathsRunAcrossAtFiveHeights) {
     }
   }
   // The lowest path carries no line.
-  for (const InvitationLine& line : invitationLines)
-    EXPECT_TRUE(line.pathFile || line.textPath < kTextPathCount - 1) << line.text;
+  for (const InvitationRow& row : kInvitationLines) {
+    if (const auto* line = std::get_if<LineOnTextPath>(&row.action)) {
+      EXPECT_LT(line->textPath, kTextPathCount - 1) << line->text;
+    }
+  }
 }
 
 }  // namespace
