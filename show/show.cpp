@@ -39,10 +39,7 @@ Show::Show() {
   boxLinks.floor = &floor;
   boxLinks.tori = &toriForBoxes;
   boxDrop.link(boxLinks);
-  textOverlay.flares = &flares2;
-  textOverlay.logo = &logo;
-  // The second flare scene darkens: it is switched before the inits.
-  flares2.darkening = true;
+  textOverlay.link(TextOverlayLinks{&logo, &flares2, nullptr});
 #ifndef NDEBUG
   stage.renderWatch = &glStateCheck;
 #endif
@@ -73,7 +70,6 @@ void runShowFrameEvents(Show& show, double t, double dt) {
   show.timeline.run(t, dt);
   if (!show.textDirectionFixed && t > kFixedTextDirectionTime) {
     show.textDirectionFixed = true;
-    show.textOverlay.fixedDirection = camera.world.column(1);
-    show.textOverlay.fixedDirectionOn = true;
+    show.textOverlay.fixDirection(camera.world.column(1));
   }
 }

@@ -145,8 +145,9 @@ constexpr double kSpinSlowDown = 3;  // seconds before R over which the spin cal
 constexpr double kFlareGrowth = 2;   // seconds before R over which the flares grow
 constexpr float kFlareSizeFrom = 10, kFlareSizeBy = 20;
 constexpr float kFlareBrightening = 0.1f;  // colour per second up to 1
-constexpr float kFlareFadeIn = 0.05f;      // alpha per second up to 0.1
-constexpr double kBurstTurn = 0.03;        // radians a burst box turns per step
+constexpr float kFlareFadeIn = 0.05f;      // alpha per second up to kFlareAlpha
+constexpr float kFlareAlpha = 0.1f;
+constexpr double kBurstTurn = 0.03;  // radians a burst box turns per step
 
 }  // namespace
 
@@ -265,7 +266,7 @@ int BoxDropScene::handle(const GatherTorus&, double t, double) {
       g.gathered = g.perTorus;
       break;
     }
-    const int f = flares->addFlare(simulation_.boxCentre(box));
+    const int f = flares->emit(stillFlare(simulation_.boxCentre(box)));
     torusOffset_[box] = v;
     torusIndex_[box] = i;
     flareIndex_[box] = f;
@@ -320,20 +321,13 @@ int BoxDropScene::handle(const SpinTori&, double t, double dt) {
                         0.0f);
     if (!flares) continue;
     const int f = flareIndex_[b];
-    flares->positions[f] = flares->previousPositions[f] = simulation_.boxCentre(b);
-    Vec4& colour = flares->colors[f];
-    if (colour.x < 1) {
-      const float more = static_cast<float>(dt) * kFlareBrightening;
-      colour.x += more;
-      colour.y += more;
-      colour.z += more;
-    }
+    flares->hold(f, simulation_.boxCentre(b));
+    flares->brighten(f, static_cast<float>(dt) * kFlareBrightening);
   }
   if (flares && t > R - kFlareGrowth) {
-    flares->size = kFlareSizeFrom + kFlareSizeBy * static_cast<float>(std::fmin(
-                                                       1.0, (t - (R - kFlareGrowth)) * 0.5));
-    for (int f = 0; f < flares->count; ++f)
-      if (flares->colors[f].w < 0.1f) flares->colors[f].w += static_cast<float>(dt) * kFlareFadeIn;
+    flares->setSize(kFlareSizeFrom + kFlareSizeBy * static_cast<float>(std::fmin(
+                                                        1.0, (t - (R - kFlareGrowth)) * 0.5)));
+    flares->fadeInAll(static_cast<float>(dt) * kFlareFadeIn, kFlareAlpha);
   }
   return 0;
 }

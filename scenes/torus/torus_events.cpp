@@ -15,6 +15,10 @@ constexpr TorusValue kRadius = TorusValue::Radius;
 constexpr TorusValue kAngle = TorusValue::Angle;
 constexpr TorusValue kExtrusion = TorusValue::Extrusion;
 
+// Colour and alpha a live spark loses per second.
+constexpr float kSparkColourFade = 2.5999999046325684f;
+constexpr float kSparkAlphaFade = 2.0f;
+
 ValueSwitcher& switcherOf(TorusValues& v, TorusValue which) {
   switch (which) {
     case TorusValue::Radius:
@@ -83,25 +87,17 @@ void TorusScene::flingSparks(double dt) {
   const float kick = canKick ? static_cast<float>(0.25 / smoothedStep_) : 0.0f;
   for (int i = 0; i < kTorusCount && canKick; ++i) {
     if (state_.rad[i] - shape.majorRadius <= kSparkThreshold) continue;
-    flares->moving = true;
+    flares->startMoving();
     const Vec4 centre = state_.model[i].translation();
     while (sparkCounts[i] > 0) {
       const int32_t p = sparkLists[i * kSparkCapacity + --sparkCounts[i]];
-      Vec4& at = flares->positions[p];
+      const Vec4& at = flares->position(p);
       Vec4 d(at.x - centre.x, at.y - centre.y, at.z - centre.z, at.w - centre.w);
       d.normalize();
-      flares->previousPositions[p] = at;
-      at = Vec4(at.x + d.x * kick, at.y + d.y * kick, at.z + d.z * kick, at.w + d.w * kick);
-      flares->motionFactor[p] = 1.0f;
-      flares->colors[p] = Vec4(1, 1, 1, 0);
+      flares->fling(
+          p, Vec4(at.x + d.x * kick, at.y + d.y * kick, at.z + d.z * kick, at.w + d.w * kick));
     }
   }
-  const float colourFade = 2.5999999046325684f * static_cast<float>(dt);
-  const float alphaFade = 2.0f * static_cast<float>(dt);
-  for (int32_t j = 0; j < flares->count; ++j) {
-    if (flares->motionFactor[j] <= 0) continue;
-    Vec4& c = flares->colors[j];
-    c = Vec4(std::max(c.x - colourFade, 0.0f), std::max(c.y - colourFade, 0.0f),
-             std::max(c.z - colourFade, 0.0f), std::max(c.w - alphaFade, 0.0f));
-  }
+  flares->fadeSparks(kSparkColourFade * static_cast<float>(dt),
+                     kSparkAlphaFade * static_cast<float>(dt));
 }

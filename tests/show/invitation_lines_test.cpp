@@ -55,17 +55,15 @@ TEST(InvitationLines, LaidDownAsTheInvitationReads) {
   LogoScene logo;
   FlareScene flares;
   TextOverlayScene overlay;
-  overlay.logo = &logo;
-  overlay.flares = &flares;
   GlyphOutlineMetrics metrics[256];
   for (GlyphOutlineMetrics& m : metrics) m.cellIncX = 0.6f;
-  overlay.metrics = metrics;
+  overlay.link(TextOverlayLinks{&logo, &flares, metrics});
   layInvitationText(overlay);
 
-  ASSERT_EQ(overlay.items.count, std::size(kLines));
+  ASSERT_EQ(overlay.items().count, std::size(kLines));
   for (size_t i = 0; i < std::size(kLines); ++i) {
     const Expected& e = kLines[i];
-    const auto* item = static_cast<const TextItem*>(overlay.items.at(static_cast<uint32_t>(i)));
+    const auto* item = static_cast<const TextItem*>(overlay.items().at(static_cast<uint32_t>(i)));
     SCOPED_TRACE(e.text);
     EXPECT_STREQ(item->text, e.text);
     EXPECT_EQ(item->letterCount, static_cast<int>(std::strlen(e.text)));
@@ -83,7 +81,7 @@ TEST(InvitationLines, LaidDownAsTheInvitationReads) {
     }
   }
   // Lines in one block start 0.55 s apart, the step taken in single precision.
-  const auto* norvia = static_cast<const TextItem*>(overlay.items.at(8));
+  const auto* norvia = static_cast<const TextItem*>(overlay.items().at(8));
   EXPECT_EQ(norvia->start, 107.0 + static_cast<double>(3 * 0.55f));
 }
 

@@ -264,7 +264,7 @@ TEST_F(BoxDropSceneTest, DropAndScatterFreeEveryBox) {
   scene->handle(DropTree{}, 0, 0);
   EXPECT_EQ(frame->config.postProcess, 1);
   EXPECT_EQ(scene->treeLetters(), nullptr);
-  EXPECT_EQ(logo->groups.contains(group), -1);
+  EXPECT_EQ(logo->groups().contains(group), -1);
   EXPECT_EQ(scene->simulation().poolSize(), scene->boxCount());
   for (int b = 0; b < scene->boxCount(); ++b) ASSERT_FALSE(scene->simulation().isHeld(b));
 
@@ -288,7 +288,7 @@ TEST_F(BoxDropSceneTest, EachGatherTakesATenthOfTheBoxesAndTheBurstBringsThemBac
   EXPECT_EQ(tori.sparks[0], 200);
   EXPECT_EQ(scene->handle(gather, 55.0, 0), 1) << "a long frame still takes only 400";
   EXPECT_EQ(tori.sparks[0], 400);
-  EXPECT_EQ(flares.count, 400);
+  EXPECT_EQ(flares.count(), 400);
   EXPECT_EQ(scene->simulation().poolSize(), scene->boxCount() - 400);
   EXPECT_EQ(scene->handle(gather, 55.01, 0), 0) << "the next torus counts from its own first frame";
   EXPECT_EQ(tori.sparks[1], 0);
