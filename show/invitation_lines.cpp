@@ -3,8 +3,6 @@
 
 #include "scenes/text_overlay/text_overlay_scene.h"
 
-std::unique_ptr<CameraPath> textPaths[kTextPathCount];
-
 namespace {
 
 constexpr float kTextPathHalfWidth = 300.0f;
@@ -66,23 +64,26 @@ const InvitationRow kInvitationLines[kInvitationLineCount] = {
 };
 // clang-format on
 
-void buildTextPaths() {
+TextPaths buildTextPaths() {
+  TextPaths paths;
   for (int i = 0; i < kTextPathCount; ++i) {
     const float height = kTopTextPathHeight - kTextPathSpacing * static_cast<float>(i);
-    textPaths[i] =
-        std::make_unique<CameraPath>(straightTrack(kTextPathHalfWidth, -kTextPathHalfWidth),
-                                     straightTrack(height, height), straightTrack(0, 0));
+    paths[i] = std::make_unique<CameraPath>(straightTrack(kTextPathHalfWidth, -kTextPathHalfWidth),
+                                            straightTrack(height, height), straightTrack(0, 0));
   }
+  return paths;
 }
 
 void layInvitationText(TextOverlayScene& overlay) {
-  buildTextPaths();
+  TextPaths built = buildTextPaths();
+  CameraPath* textPaths[kTextPathCount];
+  for (int i = 0; i < kTextPathCount; ++i) textPaths[i] = overlay.keepPath(std::move(built[i]));
   for (const InvitationRow& row : kInvitationLines) {
     const EventTiming& when = row.when;
     if (const auto* line = std::get_if<LineOnFilePath>(&row.action))
       overlay.addTextFromFile(line->text, line->pathFile, line->spread, when.start, when.end);
     else if (const auto* line = std::get_if<LineOnTextPath>(&row.action))
-      overlay.addTextOnPath(line->text, textPaths[line->textPath].get(), line->spread, when.start,
+      overlay.addTextOnPath(line->text, textPaths[line->textPath], line->spread, when.start,
                             when.end);
   }
 }

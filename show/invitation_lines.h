@@ -1,8 +1,10 @@
 // The invitation itself: the lines the text overlay writes into the show,
 // each with its flight path, the share of the path it covers and its time
-// window, and the five straight paths the later lines fly along.
+// window, and the five straight paths the later lines fly along (kept by the
+// overlay they are laid into).
 #pragma once
 
+#include <array>
 #include <memory>
 #include <variant>
 
@@ -14,7 +16,7 @@ class TextOverlayScene;
 constexpr int kTextPathCount = 5;
 // Straight paths from x = 300 to x = -300 over key time 0 .. 1, at heights
 // 220, 180, 140, 100 and 60 (the last carries no line).
-extern std::unique_ptr<CameraPath> textPaths[kTextPathCount];
+using TextPaths = std::array<std::unique_ptr<CameraPath>, kTextPathCount>;
 
 // The lines as event rows: each row's span is the line's writing window,
 // from its first letter to its last. Texts are used exactly, spaces
@@ -26,7 +28,7 @@ struct LineOnFilePath {
 };
 struct LineOnTextPath {
   const char* text;
-  int textPath;  // index into textPaths
+  int textPath;  // index into the TextPaths
   float spread;
 };
 using InvitationAction = std::variant<LineOnFilePath, LineOnTextPath>;
@@ -35,7 +37,7 @@ using InvitationRow = EventRow<InvitationAction>;
 constexpr int kInvitationLineCount = 21;
 extern const InvitationRow kInvitationLines[kInvitationLineCount];
 
-void buildTextPaths();
-// buildTextPaths, then every line in table order; a line whose path file
-// is missing is skipped by the overlay.
+TextPaths buildTextPaths();
+// buildTextPaths, kept by the overlay, then every line in table order; a
+// line whose path file is missing is skipped by the overlay.
 void layInvitationText(TextOverlayScene& overlay);

@@ -64,8 +64,12 @@ bool TextOverlayScene::addTextFromFile(const char* text, const char* pathFile, f
                                        double start, double end) {
   std::unique_ptr<CameraPath> path = loadCameraPath(pathFile);
   if (!path) return false;
-  loadedPaths_.push_back(std::move(path));
-  return addTextOnPath(text, loadedPaths_.back().get(), spread, start, end);
+  return addTextOnPath(text, keepPath(std::move(path)), spread, start, end);
+}
+
+CameraPath* TextOverlayScene::keepPath(std::unique_ptr<CameraPath> path) {
+  keptPaths_.push_back(std::move(path));
+  return keptPaths_.back().get();
 }
 
 bool TextOverlayScene::addTextOnPath(const char* text, CameraPath* path, float spread, double start,

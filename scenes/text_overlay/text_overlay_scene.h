@@ -51,6 +51,8 @@ class TextOverlayScene : public Scene {
   // show time start until end. Maps the path's key times onto [0, 1]; the
   // path must outlive the scene.
   bool addTextOnPath(const char* text, CameraPath* path, float spread, double start, double end);
+  // Keeps `path` as long as the scene lives, for lines laid along it.
+  CameraPath* keepPath(std::unique_ptr<CameraPath> path);
 
   // The letters' look from now on: seconds a letter stays before it bursts,
   // and the size a letter takes when it appears.
@@ -79,5 +81,5 @@ class TextOverlayScene : public Scene {
   Vec4 fixedDirection_;
   PtrList items_;
   std::vector<std::unique_ptr<TextItem>> created_;
-  std::vector<std::unique_ptr<CameraPath>> loadedPaths_;
+  std::vector<std::unique_ptr<CameraPath>> keptPaths_;
 };

@@ -77,7 +77,10 @@ TEST(InvitationLines, LaidDownAsTheInvitationReads) {
       EXPECT_EQ(firstKeyValue(item->path->x), firstKeyValue(file->x));
       EXPECT_EQ(firstKeyValue(item->path->z), firstKeyValue(file->z));
     } else {
-      EXPECT_EQ(item->path, textPaths[e.textPath].get());
+      // One of the straight text paths, at its height.
+      const Vec4 from = item->path->value(0, 0);
+      EXPECT_EQ(from.x, 300.0f);
+      EXPECT_EQ(from.y, 220.0f - 40.0f * e.textPath);
     }
   }
   // Lines in one block start 0.55 s apart, the step taken in single precision.
@@ -86,7 +89,7 @@ TEST(InvitationLines, LaidDownAsTheInvitationReads) {
 }
 
 TEST(InvitationLines, TextPathsRunAcrossAtFiveHeights) {
-  buildTextPaths();
+  const TextPaths textPaths = buildTextPaths();
   for (int i = 0; i < kTextPathCount; ++i) {
     const float height = 220.0f - 40.0f * i;
     const Vec4 from = textPaths[i]->value(0, 0), mid = textPaths[i]->value(0.5, 0),
