@@ -84,16 +84,15 @@ constexpr double gatherStart(int torus) {
   return start;
 }
 
-// The words' letters on the tree, [first, end), and the follower their
-// thresholds take.
+// Each word's letters in kTreeLetters, [first, end), in TreeWord order.
 struct WordLetters {
   int first, end;
 };
 constexpr WordLetters kWordLetters[kTreeWords] = {
-    {10, 16},  // WALRUS: the bass
-    {0, 3},    // THE: the pad
-    {3, 10},   // CRIMSON: the kick
-    {16, 26},  // HARPOONERS: the snare, bound as it is added
+    {10, kFirstWordsEnd},           // WALRUS: the bass
+    {0, 3},                         // THE: the pad
+    {3, 10},                        // CRIMSON: the kick
+    {kFirstWordsEnd, kAllLetters},  // HARPOONERS: the snare, bound as it is added
 };
 
 // The splash windows and the letters' times are the music cues'.
@@ -175,8 +174,9 @@ void BoxDropScene::addLetters(int first, int end) {
 int BoxDropScene::handle(const AddSecondWord&, double, double) {
   if (!letters_) return 0;
   const int first = letters_->count;
-  addLetters(kFirstWordsEnd, kAllLetters);
-  ValueBinding& binding = bindings_[static_cast<int>(TreeWord::Harpooners)];
+  const int w = static_cast<int>(TreeWord::Harpooners);
+  addLetters(kWordLetters[w].first, kWordLetters[w].end);
+  ValueBinding& binding = bindings_[w];
   for (int i = first; i < letters_->count; ++i) binding.addTarget(&letters_->thresh[i]);
   return 0;
 }
