@@ -133,7 +133,8 @@ int32_t TorusScene::update(double t, double dt) {
   return 0;
 }
 
-void TorusScene::queryTori(int32_t* count, Vec4** positions, float** radii, float** minorRadii) {
+void TorusScene::queryTori(int32_t* count, const Vec4** positions, const float** radii,
+                           const float** minorRadii) {
   *count = kTorusCount;
   std::fill(state_.minorRadii, state_.minorRadii + kTorusCount, shape.minorRadius);
   *positions = state_.position;

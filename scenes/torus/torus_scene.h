@@ -74,7 +74,8 @@ class TorusScene : public Scene {
   int32_t render(RenderPass pass) override;
 
   // The ten wheels for the box drop and its physics.
-  void queryTori(int32_t* count, Vec4** positions, float** radii, float** minorRadii);
+  void queryTori(int32_t* count, const Vec4** positions, const float** radii,
+                 const float** minorRadii);
   // Flare `particle` hit torus i; it is flung off when the torus next swells.
   // Registrations beyond kSparkCapacity for one torus are dropped.
   void addSpark(int32_t torus, int32_t particle);

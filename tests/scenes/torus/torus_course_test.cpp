@@ -222,8 +222,8 @@ TEST_F(TorusCourseTest, ToriHandBackToTheBoxDropOnceAndStop) {
 TEST_F(TorusCourseTest, QueryToriHandsOutTheLiveWheels) {
   h.runTo(76.0);
   int32_t count = 0;
-  Vec4* positions = nullptr;
-  float *radii = nullptr, *minor = nullptr;
+  const Vec4* positions = nullptr;
+  const float *radii = nullptr, *minor = nullptr;
   h.torus.queryTori(&count, &positions, &radii, &minor);
   ASSERT_EQ(count, kTorusCount);
   for (int i = 0; i < count; ++i) {
