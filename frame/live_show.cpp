@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "data/embedded.h"
 #include "frame/show_entry.h"
 #include "frame/show_hooks.h"
 #include "frame/show_restart.h"
@@ -25,12 +24,19 @@ Transport showTransport() {
   return Transport(times.data(), times.size(), kShowLength, kSeekFps);
 }
 
-SongBeats songBeats() {
+}  // namespace
+
+SongBeats showSongBeats() {
+  const unsigned char* bytes = nullptr;
+  uint32_t size = 0;
+  showSong(&bytes, &size);
   SongBeats beats;
   SongLayout layout;
-  if (parseSong(songData.bytes, songData.size, &layout) == SongError::None) beats.read(layout);
+  if (parseSong(bytes, size, &layout) == SongError::None) beats.read(layout);
   return beats;
 }
+
+namespace {
 
 constexpr double kFpsWindowSeconds = 1.0;
 // Between two compositions of a held frame.
@@ -40,7 +46,7 @@ constexpr uint32_t kHeldFrameWaitMs = 15;
 
 LiveShow::LiveShow(Show& show, FrameHost& host)
     : show_(&show), host_(host), transport_(showTransport()) {
-  display_.setSong(songBeats());
+  display_.setSong(showSongBeats());
   figures_.glTimerAvailable = gpuTimer_.start();
 }
 
@@ -232,17 +238,17 @@ bool LiveShow::rewind() {
   return true;
 }
 
-bool LiveShow::seekTo(double seconds) {
+bool LiveShow::seekTo(double seconds, bool fromStart) {
   if (quit_) return false;
   const uint32_t target = transport_.frameOf(seconds);
   holdShowSound();
   uint32_t first = 0;
-  if (inLockstep_ && target > lockFrame_) {
+  if (!fromStart && inLockstep_ && target > lockFrame_) {
     first = lockFrame_ + 1;
     extendShowSoundSeek(target + 1);
   } else {
     // The first seek of the program starts from the record start-up made.
-    const bool fresh = result_.framesDrawn == 0 && !inLockstep_ && !owned_;
+    const bool fresh = !fromStart && result_.framesDrawn == 0 && !inLockstep_ && !owned_;
     if (!fresh && !rewind()) {
       quit_ = true;
       return false;

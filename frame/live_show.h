@@ -27,6 +27,9 @@
 
 class LiveShow;
 
+// The bars and beats of the song the show plays now.
+SongBeats showSongBeats();
+
 class LiveShowTask {
  public:
   virtual ~LiveShowTask() = default;
@@ -53,8 +56,10 @@ class LiveShow {
   // Lands on the frame nearest `seconds` (clamped to the show), shows it and
   // goes on from there, paused or playing as before; the run to it shows a
   // progress bar and is ended by Escape, a close request or SIGTERM within
-  // 0.2 s. False when it was ended that way (run() then returns).
-  bool seekTo(double seconds);
+  // 0.2 s. False when it was ended that way (run() then returns). With
+  // fromStart the run always begins on a record made anew (the content it
+  // is made from has changed).
+  bool seekTo(double seconds, bool fromStart = false);
   double showTime() const { return clock_.showTime; }
   bool paused() const { return transport_.paused(); }
   double speed() const { return transport_.speed(); }
