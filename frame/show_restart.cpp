@@ -19,6 +19,20 @@ struct ShowStart {
 };
 ShowStart start;
 
+// The seek's watch, asked while the boxes settle as a run-through asks it;
+// the seek polled it just before the restart.
+struct SettleWatch {
+  explicit SettleWatch(FrameHost& host, SeekWatch seek) : timer(host, seek, true) {}
+  SeekWatchTimer timer;
+  bool ended = false;
+};
+
+bool pollSettling(void* context) {
+  SettleWatch& w = *static_cast<SettleWatch*>(context);
+  w.ended = !w.timer.poll(0.0);
+  return !w.ended;
+}
+
 }  // namespace
 
 void keepShowStart(const Show& show) {
@@ -30,7 +44,7 @@ void keepShowStart(const Show& show) {
   start.frame = show.stage.frame;
 }
 
-std::unique_ptr<Show> restartShow() {
+std::unique_ptr<Show> restartShow(FrameHost* host, HeldKeys* held, bool* ended) {
   if (!start.kept) return nullptr;
   auto show = std::make_unique<Show>();
   show->stage.frame = start.frame;
@@ -38,7 +52,18 @@ std::unique_ptr<Show> restartShow() {
   globalLcg() = start.lcg;
   camera = start.camera;
   lightCamera = start.lightCamera;
-  if (setupShowCamera(show->stage.camera) != 0 || initShowScenes(*show) != 0) {
+  std::unique_ptr<SettleWatch> settle;
+  if (host) {
+    settle = std::make_unique<SettleWatch>(*host, liveSeekWatch(*show, *host, held));
+    show->boxDrop.watchSettling(pollSettling, settle.get());
+  }
+  const bool made = setupShowCamera(show->stage.camera) == 0 && initShowScenes(*show) == 0;
+  show->boxDrop.watchSettling(nullptr, nullptr);
+  if (settle && settle->ended) {
+    if (ended) *ended = true;
+    return nullptr;
+  }
+  if (!made) {
     std::fprintf(stderr, "vantobel: the show cannot be started again\n");
     return nullptr;
   }

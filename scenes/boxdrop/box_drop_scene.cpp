@@ -58,12 +58,26 @@ int32_t BoxDropScene::init() {
   // The boxes fall for a while, then start flying into the tree; the show
   // opens with them on their way. The settling is counted in steps, each
   // as long as the limit allows.
-  for (int i = 0; i < 100; ++i) simulateStep(kMaxStep);
+  if (!settle(100)) return kInitEnded;
   placeOnTree();
-  for (int i = 0; i < 40; ++i) simulateStep(kMaxStep);
+  if (!settle(40)) return kInitEnded;
 
   layEvents();
   return 0;
+}
+
+void BoxDropScene::watchSettling(bool (*poll)(void* context), void* context) {
+  settlePoll_ = poll;
+  settleContext_ = context;
+}
+
+bool BoxDropScene::settle(int steps) {
+  constexpr int kStepsBetweenPolls = 10;
+  for (int i = 0; i < steps; ++i) {
+    if (settlePoll_ && i % kStepsBetweenPolls == 0 && !settlePoll_(settleContext_)) return false;
+    simulateStep(kMaxStep);
+  }
+  return true;
 }
 
 int BoxDropScene::stepsFor(double dt) {

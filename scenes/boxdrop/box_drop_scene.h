@@ -95,6 +95,11 @@ class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver 
   // the letters. Needs the logo link for the letters. 1 when a program
   // cannot be built.
   int32_t init() override;
+  // Init's settling takes a while on a slow machine: when set, `poll` is
+  // asked every few steps of it, and false ends init at once with
+  // kInitEnded. Null stops asking.
+  static constexpr int32_t kInitEnded = 2;
+  void watchSettling(bool (*poll)(void* context), void* context);
   // Simulates the frame's length: one step, or several equal ones within
   // kMaxStep for a long frame; then the letters' music bindings.
   int32_t update(double t, double dt) override;
@@ -151,6 +156,9 @@ class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver 
   // The event rows on the timeline, the letters on the tree.
   void layEvents();
   void simulateStep(float h);
+  // `steps` steps of kMaxStep, asking the settling watch every few; false
+  // when it said stop.
+  bool settle(int steps);
   // A torus' spin speed at show time t, radians per second.
   float spinSpeedAt(int torus, double t) const;
   void addLetters(int first, int end);
@@ -159,6 +167,8 @@ class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver 
   void drawTriangles(bool lit) const;
 
   BoxDropLinks links_;
+  bool (*settlePoll_)(void* context) = nullptr;
+  void* settleContext_ = nullptr;
   BoxSimulation simulation_;
   TreeSkeleton tree_;
   LetterGroup* letters_ = nullptr;  // hung on the tree until it drops

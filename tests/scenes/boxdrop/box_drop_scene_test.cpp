@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "base/timeline.h"
 #include "content/frame_state.h"
+#include "content/random.h"
 #include "scenes/boxdrop/box_drop_scene.h"
 #include "scenes/flares/flare_scene.h"
 #include "scenes/floor/floor_scene.h"
@@ -117,6 +119,46 @@ TEST_F(BoxDropSceneTest, StartUpLeavesTheBoxesOnTheirWayIntoTheTree) {
   EXPECT_EQ(letters->characters[0], 'T');
   EXPECT_EQ(letters->characters[15], 'S');
   EXPECT_EQ(scene->simulation().vertexColours()[0].x, 1.0f);
+}
+
+// The settling asks its watch every ten steps; a watch that says stop ends
+// init at once, and one that never does leaves the boxes as no watch does.
+TEST_F(BoxDropSceneTest, SettlingAsksItsWatchAndEndsWhenTold) {
+  struct Watch {
+    int asked = 0, stopAt = 0;
+  };
+  const MersenneTwister twister = globalMersenneTwister();
+  const Lcg lcg = globalLcg();
+  Timeline events;
+  FrameState state;
+  LogoScene letters;
+  auto initWith = [&](BoxDropScene& s, Watch* w) {
+    globalMersenneTwister() = twister;
+    globalLcg() = lcg;
+    BoxDropLinks links;
+    links.timeline = &events;
+    links.frame = &state;
+    links.logo = &letters;
+    s.link(links);
+    if (w)
+      s.watchSettling(
+          [](void* c) { return ++static_cast<Watch*>(c)->asked != static_cast<Watch*>(c)->stopAt; },
+          w);
+    return s.init();
+  };
+  auto plain = std::make_unique<BoxDropScene>(), watched = std::make_unique<BoxDropScene>(),
+       stopped = std::make_unique<BoxDropScene>();
+  Watch goOn, stop;
+  stop.stopAt = 3;
+  ASSERT_EQ(initWith(*plain, nullptr), 0);
+  ASSERT_EQ(initWith(*watched, &goOn), 0);
+  EXPECT_EQ(goOn.asked, 14) << "100 and 40 steps, asked before every tenth";
+  for (int b = 0; b < plain->boxCount(); b += 97) {
+    EXPECT_EQ(plain->boxCentre(b).x, watched->boxCentre(b).x);
+    EXPECT_EQ(plain->boxCentre(b).y, watched->boxCentre(b).y);
+  }
+  EXPECT_EQ(initWith(*stopped, &stop), BoxDropScene::kInitEnded);
+  EXPECT_EQ(stop.asked, 3);
 }
 
 TEST_F(BoxDropSceneTest, EventsComeAtTheShowsTimes) {
