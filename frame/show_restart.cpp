@@ -6,6 +6,7 @@
 #include "content/random.h"
 #include "frame/show_hooks.h"
 #include "render/camera.h"
+#include "render/shader_reload.h"
 
 namespace {
 
@@ -33,19 +34,8 @@ bool pollSettling(void* context) {
   return !w.ended;
 }
 
-}  // namespace
-
-void keepShowStart(const Show& show) {
-  start.kept = true;
-  start.twister = globalMersenneTwister();
-  start.lcg = globalLcg();
-  start.camera = camera;
-  start.lightCamera = lightCamera;
-  start.frame = show.stage.frame;
-}
-
-std::unique_ptr<Show> restartShow(FrameHost* host, HeldKeys* held, bool* ended) {
-  if (!start.kept) return nullptr;
+// A record made from the start kept, its boxes settling under the watch.
+std::unique_ptr<Show> makeShowAnew(FrameHost* host, HeldKeys* held, bool* ended) {
   auto show = std::make_unique<Show>();
   show->stage.frame = start.frame;
   globalMersenneTwister() = start.twister;
@@ -68,5 +58,26 @@ std::unique_ptr<Show> restartShow(FrameHost* host, HeldKeys* held, bool* ended) 
     return nullptr;
   }
   runShowScripts(*show);
+  return show;
+}
+
+}  // namespace
+
+void keepShowStart(const Show& show) {
+  start.kept = true;
+  start.twister = globalMersenneTwister();
+  start.lcg = globalLcg();
+  start.camera = camera;
+  start.lightCamera = lightCamera;
+  start.frame = show.stage.frame;
+}
+
+std::unique_ptr<Show> restartShow(FrameHost* host, HeldKeys* held, bool* ended) {
+  if (!start.kept) return nullptr;
+  // The new record builds its programs again; those the older records drew
+  // with go once it is made.
+  const std::vector<BuiltProgram> old = forgetShowPrograms();
+  std::unique_ptr<Show> show = makeShowAnew(host, held, ended);
+  deleteShowPrograms(old);
   return show;
 }

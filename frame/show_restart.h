@@ -20,6 +20,7 @@ void keepShowStart(const Show& show);
 // Null when no start was kept or a step failed (the reason was printed).
 // With a host, the events are read and the seek's bar shown while the new
 // record's boxes settle, and a quit asked for then ends the restart at once:
-// null with *ended set.
+// null with *ended set. The programs older records drew with are deleted:
+// none of them may draw after this call.
 std::unique_ptr<Show> restartShow(FrameHost* host = nullptr, HeldKeys* held = nullptr,
                                   bool* ended = nullptr);
