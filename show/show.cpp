@@ -60,6 +60,7 @@ void runShowScripts(Show& show) {
   cast.frame = &show.stage.frame;
   cast.eye = &show.stage.camera.eye;
   cast.aim = &show.stage.camera.aim;
+  cast.view = &camera;
   cast.boxes = &show.boxDrop;
   cast.logo = &show.logo;
   cast.textOverlay = &show.textOverlay;

@@ -78,7 +78,7 @@ int ShowScript::handle(const CameraCut& cut, double t, double) {
   CameraSwitcher* switcher = cut.part == CameraPart::Eye ? cast_.eye : cast_.aim;
   if (switcher) switcher->switchTo(entryOf(cut.to), t, cut.duration, cut.offset);
   // A cut must not show up as camera motion in this frame's velocity pass.
-  if (cut.duration == 0.0f) camera.cutFrames = 1;
+  if (cut.duration == 0.0f && cast_.view) cast_.view->cutFrames = 1;
   return 0;
 }
 

@@ -39,6 +39,7 @@ class ShowLines : public SceneGlTest {
     cast.frame = &frame;
     cast.eye = &paths.eye;
     cast.aim = &paths.aim;
+    cast.view = &camera;
     cast.logo = &logo;
     cast.textOverlay = &overlay;
     ASSERT_EQ(logo.init(), 0);

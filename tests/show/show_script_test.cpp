@@ -52,6 +52,7 @@ class ShowScriptTest : public ::testing::Test {
     cast.frame = &frame;
     cast.eye = &eye;
     cast.aim = &aim;
+    cast.view = &view;
     cast.boxes = &boxes;
     scenes[SceneId::TitleLogo] = &titleLogo;
     cast.scenes = &scenes;
@@ -80,6 +81,7 @@ class ShowScriptTest : public ::testing::Test {
   Timeline timeline;
   FrameState frame;
   CameraSwitcher eye, aim;
+  Camera view;
   StandInBoxes boxes;
   TitleScene titleLogo;
   LogoScene logo;
@@ -210,9 +212,9 @@ TEST_F(ShowScriptTest, DropsFarBoxesTenTimesASecondAndCutsTheCamera) {
   EXPECT_LE(boxes.released.size(), 176u);
   EXPECT_EQ(boxes.released[0], script.dropTable[0]);
 
-  camera.cutFrames = 0;
+  view.cutFrames = 0;
   runTo(43.95, [](double) {});
-  EXPECT_EQ(camera.cutFrames, 1) << "the cut at 43.92 s reports no camera motion";
+  EXPECT_EQ(view.cutFrames, 1) << "the cut at 43.92 s reports no camera motion";
   EXPECT_FLOAT_EQ(frame.config.fieldOfView, 40.0f);
 }
 

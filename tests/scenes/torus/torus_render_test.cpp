@@ -88,6 +88,7 @@ class TorusRenderTest : public GlTest {
     cast.timeline = &h.timeline;
     cast.eye = &showCamera->eye;
     cast.aim = &showCamera->aim;
+    cast.view = &camera;
     script.lay(cast);
     h.levels = [this](double t) { levels.apply(t, &h.music); };
     h.flares.visible = 1;
