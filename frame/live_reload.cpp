@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "frame/show_hooks.h"
-#include "render/shader_reload.h"
 
 namespace {
 
@@ -62,11 +61,8 @@ void LiveReload::collectMessages() {
 void LiveReload::returnToShowTime(LiveShow& live) {
   const double t = live.showTime();
   std::fprintf(stderr, "vantobel: running the show again to %.2f s\n", t);
-  // The new record builds every program from the shader table as it is now;
-  // the old ones go once nothing draws with them.
-  const std::vector<BuiltProgram> old = forgetShowPrograms();
+  // The new record builds every program from the shader table as it is now.
   live.seekTo(t, true);
-  deleteShowPrograms(old);
 }
 
 void LiveReload::between(LiveShow& live) {

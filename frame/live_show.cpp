@@ -241,7 +241,7 @@ bool LiveShow::rewind() {
   // The old record goes first: the new one lays the invitation's text paths
   // anew, which the old one's lines point into.
   owned_.reset();
-  owned_ = restartShow();
+  owned_ = restartShow(&host_, &heldKeys_);
   if (!owned_) return false;
   show_ = owned_.get();
   return true;

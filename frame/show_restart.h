@@ -12,9 +12,15 @@
 
 #include <memory>
 
+#include "frame/show_seek.h"
 #include "show/show.h"
 
 // Called by startShow right before the scenes' inits.
 void keepShowStart(const Show& show);
 // Null when no start was kept or a step failed (the reason was printed).
-std::unique_ptr<Show> restartShow();
+// With a host, the events are read and the seek's bar shown while the new
+// record's boxes settle, and a quit asked for then ends the restart at once:
+// null with *ended set. The programs older records drew with are deleted:
+// none of them may draw after this call.
+std::unique_ptr<Show> restartShow(FrameHost* host = nullptr, HeldKeys* held = nullptr,
+                                  bool* ended = nullptr);

@@ -7,35 +7,24 @@
 #include "content/frame_state.h"
 #include "frame/show_hooks.h"
 
-namespace {
+SeekWatchTimer::SeekWatchTimer(FrameHost& host, SeekWatch watch, bool justPolled)
+    : host_(host),
+      watch_(watch),
+      polled_(justPolled),
+      last_(justPolled ? host.timerSeconds() : 0) {}
 
-// Hands over to the watch when its interval has passed on the host's timer.
-class WatchTimer {
- public:
-  WatchTimer(FrameHost& host, SeekWatch watch) : host_(host), watch_(watch) {}
-
-  // False once the watch abandons the run.
-  bool poll(double done) {
-    if (!watch_.poll) return true;
-    const double now = host_.timerSeconds();
-    if (polled_ && now - last_ < kSeekWatchSeconds) return true;
-    polled_ = true;
-    last_ = now;
-    return watch_.poll(watch_.context, done);
-  }
-
- private:
-  FrameHost& host_;
-  SeekWatch watch_;
-  bool polled_ = false;
-  double last_ = 0;
-};
-
-}  // namespace
+bool SeekWatchTimer::poll(double done) {
+  if (!watch_.poll) return true;
+  const double now = host_.timerSeconds();
+  if (polled_ && now - last_ < kSeekWatchSeconds) return true;
+  polled_ = true;
+  last_ = now;
+  return watch_.poll(watch_.context, done);
+}
 
 bool runShowFrames(Show& show, FrameHost& host, ShowClock& seek, uint32_t first, uint32_t end,
                    uint32_t drawn, SeekWatch watch) {
-  WatchTimer timer(host, watch);
+  SeekWatchTimer timer(host, watch);
   const uint32_t count = end - first;
   for (uint32_t n = first; n < end; ++n) {
     if (!timer.poll(static_cast<double>(n - first) / count)) return false;

@@ -25,6 +25,22 @@ struct SeekWatch {
   void* context = nullptr;
 };
 
+// Hands over to a watch when kSeekWatchSeconds have passed on the host's
+// timer: at the first call, or, when the watch was `justPolled`, only once
+// the interval has passed.
+class SeekWatchTimer {
+ public:
+  SeekWatchTimer(FrameHost& host, SeekWatch watch, bool justPolled = false);
+  // False once the watch abandons the run.
+  bool poll(double done);
+
+ private:
+  FrameHost& host_;
+  SeekWatch watch_;
+  bool polled_;
+  double last_;
+};
+
 // Runs frames [first, end) of the show at kSeekFps as a capture runs them
 // (timeline, camera, updates, the levels of the sound seek, which must
 // cover `end` frames), the last `drawn` of them drawn into the window but

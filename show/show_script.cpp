@@ -78,7 +78,7 @@ int ShowScript::handle(const CameraCut& cut, double t, double) {
   CameraSwitcher* switcher = cut.part == CameraPart::Eye ? cast_.eye : cast_.aim;
   if (switcher) switcher->switchTo(entryOf(cut.to), t, cut.duration, cut.offset);
   // A cut must not show up as camera motion in this frame's velocity pass.
-  if (cut.duration == 0.0f) camera.cutFrames = 1;
+  if (cut.duration == 0.0f && cast_.view) cast_.view->cutFrames = 1;
   return 0;
 }
 
@@ -94,13 +94,9 @@ int ShowScript::handle(const StartTitle&, double, double) {
   // letters wider and flatter, and they stay longer.
   if (cast_.logo) {
     const Vec4 white(1, 1, 1, 1);
-    cast_.logo->material = Material{white, white, white, 32.0f};
-    cast_.logo->outlineWidth = 1.0f;
+    cast_.logo->setLook(Material{white, white, white, 32.0f}, 1.0f);
   }
-  if (cast_.textOverlay) {
-    cast_.textOverlay->vanishDelay = 7.0f;
-    cast_.textOverlay->letterSize = Vec4(40, 25, 20, 0);
-  }
+  if (cast_.textOverlay) cast_.textOverlay->setLetterLook(7.0f, Vec4(40, 25, 20, 0));
   // The tree is rebuilt beside the title row at 130 s.
   if (cast_.boxes) cast_.boxes->translateTree(Vec4(90, 0, 0, 0));
   return 0;

@@ -17,6 +17,7 @@
 #include "scenes/scene.h"
 #include "show/scene_table.h"
 
+struct Camera;
 class CameraSwitcher;
 class LogoScene;
 class TextOverlayScene;
@@ -29,6 +30,7 @@ struct ShowCast {
   FrameState* frame = nullptr;  // fade level and field of view
   CameraSwitcher* eye = nullptr;
   CameraSwitcher* aim = nullptr;
+  Camera* view = nullptr;  // told of cuts, which its velocity pass must not blur
   BoxChoreography* boxes = nullptr;
   SceneSet* scenes = nullptr;  // switched on and off at the hand-overs
   // Their look changes with the title part.

@@ -21,6 +21,7 @@
 #include "content/frame_state.h"
 #include "content/palette.h"
 #include "data/embedded.h"
+#include "render/camera.h"
 #include "render/show_textures.h"
 #include "show/scene_table.h"
 #include "show/show_script.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   cast.timeline = &h.timeline;
   cast.eye = &showCamera.eye;
   cast.aim = &showCamera.aim;
+  cast.view = &camera;
   static ShowScript script;
   script.lay(cast);
   ShowStage& stage = benchStage();

@@ -52,6 +52,7 @@ class ShowScriptTest : public ::testing::Test {
     cast.frame = &frame;
     cast.eye = &eye;
     cast.aim = &aim;
+    cast.view = &view;
     cast.boxes = &boxes;
     scenes[SceneId::TitleLogo] = &titleLogo;
     cast.scenes = &scenes;
@@ -80,6 +81,7 @@ class ShowScriptTest : public ::testing::Test {
   Timeline timeline;
   FrameState frame;
   CameraSwitcher eye, aim;
+  Camera view;
   StandInBoxes boxes;
   TitleScene titleLogo;
   LogoScene logo;
@@ -210,30 +212,30 @@ TEST_F(ShowScriptTest, DropsFarBoxesTenTimesASecondAndCutsTheCamera) {
   EXPECT_LE(boxes.released.size(), 176u);
   EXPECT_EQ(boxes.released[0], script.dropTable[0]);
 
-  camera.cutFrames = 0;
+  view.cutFrames = 0;
   runTo(43.95, [](double) {});
-  EXPECT_EQ(camera.cutFrames, 1) << "the cut at 43.92 s reports no camera motion";
+  EXPECT_EQ(view.cutFrames, 1) << "the cut at 43.92 s reports no camera motion";
   EXPECT_FLOAT_EQ(frame.config.fieldOfView, 40.0f);
 }
 
 TEST_F(ShowScriptTest, TitlePartMovesTheTreeAndBoxesReturnAtTheirRate) {
   runTo(87.9, [](double) {});
-  EXPECT_EQ(overlay.vanishDelay, 4.0f);
-  EXPECT_EQ(logo.outlineWidth, 2.0f);
+  EXPECT_EQ(overlay.vanishDelay(), 4.0f);
+  EXPECT_EQ(logo.outlineWidth(), 2.0f);
   runTo(88.0, [](double) {});
   EXPECT_EQ(titleLogo.active, 1);
   // Letters from here on: white-lit, thin outlines; lines stay longer with
   // wider, flatter letters.
-  EXPECT_EQ(logo.material.diffuse.x, 1.0f);
-  EXPECT_EQ(logo.material.specular.y, 1.0f);
-  EXPECT_EQ(logo.material.ambient.z, 1.0f);
-  EXPECT_EQ(logo.material.shininess, 32.0f);
-  EXPECT_EQ(logo.outlineWidth, 1.0f);
-  EXPECT_EQ(overlay.vanishDelay, 7.0f);
-  EXPECT_EQ(overlay.letterSize.x, 40.0f);
-  EXPECT_EQ(overlay.letterSize.y, 25.0f);
-  EXPECT_EQ(overlay.letterSize.z, 20.0f);
-  EXPECT_EQ(overlay.letterSize.w, 0.0f);
+  EXPECT_EQ(logo.material().diffuse.x, 1.0f);
+  EXPECT_EQ(logo.material().specular.y, 1.0f);
+  EXPECT_EQ(logo.material().ambient.z, 1.0f);
+  EXPECT_EQ(logo.material().shininess, 32.0f);
+  EXPECT_EQ(logo.outlineWidth(), 1.0f);
+  EXPECT_EQ(overlay.vanishDelay(), 7.0f);
+  EXPECT_EQ(overlay.letterSize().x, 40.0f);
+  EXPECT_EQ(overlay.letterSize().y, 25.0f);
+  EXPECT_EQ(overlay.letterSize().z, 20.0f);
+  EXPECT_EQ(overlay.letterSize().w, 0.0f);
   EXPECT_EQ(titleLogo.visible, 1);
   EXPECT_FLOAT_EQ(boxes.treeOffset.x, 90.0f);
   EXPECT_FLOAT_EQ(frame.config.fieldOfView, 70.0f);
