@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "base/math.h"
+#include "render/gpu_buffer.h"
 #include "scenes/scene.h"
 
 class FlareScene : public Scene {
@@ -50,8 +51,20 @@ class FlareScene : public Scene {
   std::unique_ptr<float[]> motionFactor;
 
  private:
-  void step(int32_t i, const Vec4& gravityStep, float fade);
-  void drawSquares() const;
+  // One corner of a square as the batch streams it: colour, texture
+  // coordinates, position.
+  struct Corner {
+    float r, g, b, a;
+    float s, t;
+    float x, y, z;
+  };
+  static constexpr int kCornersPerSquare = 4;
 
-  int32_t nextOverwriteSlot = -1;  // last slot reused once the pool is full
+  void step(int32_t i, const Vec4& gravityStep, float fade);
+  void fillCorners();
+  void drawSquares();
+
+  int32_t nextOverwriteSlot = -1;      // last slot reused once the pool is full
+  std::unique_ptr<Corner[]> corners_;  // kCornersPerSquare per particle, refilled per drawn frame
+  GpuBuffer cornerBuffer_{0, StreamVertices};
 };
