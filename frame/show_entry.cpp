@@ -11,7 +11,10 @@
 #include "base/resource_archive.h"
 #include "content/frame_state.h"
 #include "data/embedded.h"
+#include "frame/live_reload.h"
+#include "frame/live_show.h"
 #include "frame/show_hooks.h"
+#include "frame/show_restart.h"
 #include "frame/show_seek.h"
 #include "platform/events.h"
 #include "platform/gl_window.h"
@@ -30,6 +33,8 @@ const char kGlSupportMessage[] =
 class PlatformHost : public FrameHost {
  public:
   PumpResult pumpOneEvent() override { return ::pumpOneEvent(); }
+  PumpResult pumpInput(KeyPress* key) override { return ::pumpOneEvent(key); }
+  void idle(uint32_t milliseconds) override { platformSleep(milliseconds); }
   uint32_t milliseconds() override { return platformMilliseconds(); }
   void swapBuffers() override { swapGlWindow(); }
 };
@@ -45,8 +50,7 @@ void releasePlatform() {
 int startGraphics(ShowMode mode, FrameState& frame) {
   const DisplayConfig& config = frame.config;
   seedShowRandom();
-  mountSizedArchive(pathArchive.bytes, pathArchive.size);
-  mountTextArchive(shaderArchive.bytes, shaderArchive.size);
+  mountShowArchives();
   // Without a context the entry-point check below fails and says what the
   // show needs; the line before it says why there is none.
   const bool live = mode == ShowMode::Live;
@@ -70,6 +74,11 @@ void printFrameRate(uint32_t frames, double seconds) {
 
 }  // namespace
 
+void mountShowArchives() {
+  if (mountedFileCount() == 0) mountSizedArchive(pathArchive.bytes, pathArchive.size);
+  if (mountedTextCount() == 0) mountTextArchive(shaderArchive.bytes, shaderArchive.size);
+}
+
 int startShow(Show& show, ShowMode mode) {
   // The textures need nothing but the palette: they are made while the
   // window, the sound and the fonts come up.
@@ -79,6 +88,7 @@ int startShow(Show& show, ShowMode mode) {
   startShowSound(mode == ShowMode::Offline);
   if (setupShowContent(show.stage.camera) != 0) return 1;
   setupShowShading(show.stage.frame.config);
+  keepShowStart(show);
   if (initShowScenes(show) != 0) return 1;
   runShowScripts(show);
   return 0;
@@ -104,28 +114,28 @@ FrameHost& platformFrameHost() {
 int runShow(FrameHost& host, const ShowOptions& options) {
   Show* show = &shippedShow();
   if (options.window) show->stage.frame.config.fullscreen = 0;
+  std::unique_ptr<LiveReload> reload;
+  if (!openLiveReload(options.dataDir, host, &reload)) return 2;
+  if (reload) reload->loadBeforeStart();
   if (startShow(*show, ShowMode::Live) != 0) {
     endShow();
     return 1;
   }
-  ShowClock clock;
-  if (options.start > 0.0) {
+  if (reload) reload->loadAfterStart();
+  LiveShow live(*show, host);
+  if (reload) live.setTask(reload.get());
+  if (options.start > 0.0)
     std::fprintf(stderr, "vantobel: running the show to %.1f s without drawing\n", options.start);
-    if (!beginShowAt(*show, host, clock, options.start, liveSeekWatch(*show, host))) {
-      endShow();  // the user ended it during the run-through
-      return 0;
-    }
-  } else {
-    beginShow(*show, clock, host.timerSeconds());
+  if (!live.begin(options.start)) {
+    endShow();  // the user ended it during the run-through
+    return 0;
   }
   const double loopStart = host.timerSeconds();
   if (options.frameRate) {
     std::printf("vantobel: counting frames from show time %.2f s\n", options.start);
     std::fflush(stdout);
   }
-  ShowRenderer renderer(*show);
-  ShowEvents events(*show);
-  const FrameLoopResult result = runFrameLoop(host, renderer, clock, &events);
+  const FrameLoopResult result = live.run();
   if (options.frameRate) printFrameRate(result.framesDrawn, host.timerSeconds() - loopStart);
   endShow();
   return 0;

@@ -5,6 +5,9 @@
 // (show/show.h).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "base/math.h"
 #include "frame/frame_loop.h"
 #include "show/show.h"
@@ -24,6 +27,9 @@ void endShowFrame();
 void renderShowPasses(ShowStage& stage, double t, double dt);
 // The resolve, composition and fade onto the window.
 void composeShowFrame(const ShowStage& stage);
+// The last drawn frame's picture once more, from the targets it left (a
+// held frame): the window cleared as a frame clears it, then composed.
+void recomposeShowFrame(const ShowStage& stage);
 // The scene camera's set-up for this frame, alone (a frame run without
 // drawing still moves it: the velocity pass keeps last frame's matrices).
 void setShowCamera(ShowStage& stage, double t, double dt);
@@ -62,6 +68,13 @@ void advanceShowFrame(Show& show, double t, double dt);
 // silent when the output cannot start). Offline there is no thread and the
 // synth's seed is fixed, as in the offline soundtrack renderer.
 void startShowSound(bool offline);
+// The song to play from now on instead of the embedded one (SongData bytes,
+// copied): opened at once when the sound has started (stopped; the caller
+// starts it where it wants), else by startShowSound. A run-through's levels
+// (beginShowSoundSeek) end with it.
+void useShowSong(const std::vector<uint8_t>& song);
+// The SongData bytes the player opens (the embedded song unless replaced).
+void showSong(const unsigned char** bytes, uint32_t* size);
 // Starts the song from its beginning under the output's lock.
 void playShowSound();
 // Starts it at a show time, through the player's seek.
@@ -73,8 +86,16 @@ void playShowSoundAt(double seconds);
 // player to itself. While it runs, sampleShowLevels copies the levels of
 // the frame last named to seekShowSoundTo, which waits for them.
 void beginShowSoundSeek(uint32_t frames, int fps);
+// A run that goes on from where the last one ended: `frames` in all.
+void extendShowSoundSeek(uint32_t frames);
 void seekShowSoundTo(uint32_t frame);
 void endShowSoundSeek();
+// Holds the song where it is (silence from the output) until the next
+// playShowSoundAt.
+void holdShowSound();
+// Song seconds the output has been given, counted from the last start; -1
+// while the song is held (or before it started).
+double showSongPosition();
 // Offline: the next `frames` stereo pairs of the song, as the show's output
 // converts them.
 void renderShowSound(int16_t* pcm, int frames);
@@ -83,7 +104,14 @@ void sampleShowLevels(MusicLevels& levels);
 // Stops the output thread, then closes the song.
 void stopShowSound();
 
+// --- start-up (show_entry.cpp) ---
+// The embedded path and shader archives, unless tables are mounted already
+// (the live show's source tree loads its files over them first).
+void mountShowArchives();
+
 // --- content (show_content.cpp) ---
 void seedShowRandom();
 // Palette, camera paths, fonts, then the procedural textures; non-zero = fail.
 int setupShowContent(ShowCamera& camera);
+// The camera paths and switchers alone (a record made anew needs them).
+int setupShowCamera(ShowCamera& camera);
