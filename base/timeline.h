@@ -6,6 +6,9 @@
 // An event either fires once when t reaches its start, or stays active from
 // its start until its end and is called every frame or at a fixed rate. Events
 // with equal starts fire in the order they were added.
+//
+// The show's tables do not call `add` themselves: they are typed event rows
+// (base/event_rows.h), which addEventRows lays through it.
 #pragma once
 
 #include <cstdint>

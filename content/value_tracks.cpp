@@ -99,11 +99,3 @@ void ValueBinding::apply(double t, double dt) {
   it.begin(targets);
   while (void* p = it.next()) *static_cast<float*>(p) = v;
 }
-
-int switchValueEvent(double time, double, uintptr_t switcher, uintptr_t duration, uintptr_t,
-                     uintptr_t) {
-  auto* s = reinterpret_cast<ValueSwitcher*>(switcher);
-  const auto* d = reinterpret_cast<const float*>(duration);
-  if (s) s->switchNext(time, d ? *d : 0.0, 0.0);
-  return 1;
-}

@@ -139,12 +139,6 @@ class ValueSwitcher : public ValueSource {
   SourceSwitcher<ValueSource, float> core;
 };
 
-// Timeline callback of a value switch: arg1 is the ValueSwitcher, arg2 a
-// pointer to the fade duration in seconds (a float; absent = 0, a cut). It
-// switches at the call's time with offset 0 and finishes (returns 1).
-int switchValueEvent(double time, double step, uintptr_t switcher, uintptr_t duration, uintptr_t,
-                     uintptr_t);
-
 // Pushes one source's value into any number of float variables of a scene.
 class ValueBinding {
  public:

@@ -20,6 +20,7 @@
 
 #include "frame/frame_loop.h"
 #include "frame/show_clock.h"
+#include "frame/show_seek.h"
 #include "frame/time_display.h"
 #include "frame/transport.h"
 #include "render/gpu_timer.h"
@@ -60,6 +61,9 @@ class LiveShow {
   // fromStart the run always begins on a record made anew (the content it
   // is made from has changed).
   bool seekTo(double seconds, bool fromStart = false);
+  // True while a seek runs frames (its watch reads the events meanwhile;
+  // keys pressed then are taken after it).
+  bool seeking() const { return seeking_; }
   double showTime() const { return clock_.showTime; }
   bool paused() const { return transport_.paused(); }
   double speed() const { return transport_.speed(); }
@@ -99,6 +103,8 @@ class LiveShow {
   uint32_t lockFrame_ = 0;
   ShowClock lockClock_;
   bool quit_ = false;
+  bool seeking_ = false;
+  HeldKeys heldKeys_;
   FrameLoopResult result_;
   TimeDisplayFigures figures_;
   double fpsSince_ = -1;  // timer seconds at the start of the frame count

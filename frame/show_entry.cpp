@@ -42,6 +42,7 @@ class PlatformHost : public FrameHost {
 // Releases the window, the context and SDL: on Linux the desktop's display
 // mode comes back only through this, not through the process end.
 void releasePlatform() {
+  forgetGlEntryPoints();
   killGlWindow();
   shutdownPlatform();
 }
@@ -124,8 +125,6 @@ int runShow(FrameHost& host, const ShowOptions& options) {
   if (reload) reload->loadAfterStart();
   LiveShow live(*show, host);
   if (reload) live.setTask(reload.get());
-  if (options.start > 0.0)
-    std::fprintf(stderr, "vantobel: running the show to %.1f s without drawing\n", options.start);
   if (!live.begin(options.start)) {
     endShow();  // the user ended it during the run-through
     return 0;

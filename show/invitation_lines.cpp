@@ -3,8 +3,6 @@
 
 #include "scenes/text_overlay/text_overlay_scene.h"
 
-std::unique_ptr<CameraPath> textPaths[kTextPathCount];
-
 namespace {
 
 constexpr float kTextPathHalfWidth = 300.0f;
@@ -16,6 +14,11 @@ constexpr uint16_t kTextPathKeys = 16;
 // block; the step is taken in single precision.
 constexpr double stepped(double blockStart, int step) {
   return blockStart + static_cast<double>(static_cast<float>(step) * 0.55f);
+}
+
+// Written for `seconds` from the block's start plus `step` steps.
+constexpr EventTiming written(double blockStart, int step, double seconds = 1) {
+  return during(stepped(blockStart, step), stepped(blockStart, step) + seconds);
 }
 
 constexpr double kDatesBlock = 107.0;
@@ -34,49 +37,53 @@ std::unique_ptr<SplineTrack> straightTrack(float from, float to) {
 }  // namespace
 
 // clang-format off
-const InvitationLine invitationLines[kInvitationLineCount] = {
-    {"INVITES YOU",                   "textInvitesYou.anm", 0, 0.3f,  45.0, 46.0},
-    {"TO (RE)CLAIM THE THRONE",       "textReclaim.anm",    0, 0.9f,  49.2, 50.2},
-    {"AT A PARTY LIKE NO OTHER",      "textNoOther.anm",    0, 0.9f,  53.5, 54.5},
-    {"A PARTY FOR THE NON WANNABES ", "textNoWannabes.anm", 0, 0.85f, 75.0, 76.0},
-    {"p.s Drelbo you are welcome :)", "textDrelbo.anm",     0, 0.9f,  83.5, 84.5},
-    {"28-31 NOVEMBER",             nullptr, 0, 0.4f,  stepped(kDatesBlock, 0), stepped(kDatesBlock, 0) + 1},
-    {"QUILLBARN",                  nullptr, 1, 0.34f, stepped(kDatesBlock, 1), stepped(kDatesBlock, 1) + 1},
-    {"OSTRABERGEN",                nullptr, 2, 0.35f, stepped(kDatesBlock, 2), stepped(kDatesBlock, 2) + 1},
-    {"NORVIA",                     nullptr, 3, 0.28f, stepped(kDatesBlock, 3), stepped(kDatesBlock, 3) + 1},
-    {"PC/AMIGA 64k and DEMO",      nullptr, 0, 0.75f, stepped(kCompoBlock, 0), stepped(kCompoBlock, 0) + 1},
-    {"CHIP/MULTICHANNEL MOD, MP3", nullptr, 1, 0.92f, stepped(kCompoBlock, 1), stepped(kCompoBlock, 1) + 1},
-    {"3D, PIXEL, FREESTYLE GFX",   nullptr, 2, 0.91f, stepped(kCompoBlock, 2), stepped(kCompoBlock, 2) + 1},
-    {"AND MUCH MUCH MORE...",      nullptr, 3, 0.65f, stepped(kCompoBlock, 3), stepped(kCompoBlock, 3) + 1},
-    {"AN  INCREDIBLE  LOCATION!",  nullptr, 0, 0.7f,  stepped(kVenueBlock, 0), stepped(kVenueBlock, 0) + 1},
-    {"A SUPERIOR BAR(18+)",        nullptr, 1, 0.6f,  stepped(kVenueBlock, 1), stepped(kVenueBlock, 1) + 1},
-    {"LESS GAMERS",                nullptr, 2, 0.4f,  stepped(kVenueBlock, 2), stepped(kVenueBlock, 2) + 1},
-    {"CHORDLESS ELECTRICITY ;)",   nullptr, 3, 0.8f,  stepped(kVenueBlock, 3), stepped(kVenueBlock, 3) + 1},
+const InvitationRow kInvitationLines[kInvitationLineCount] = {
+    {during(45.0, 46.0), LineOnFilePath{"INVITES YOU", "textInvitesYou.anm", 0.3f}},
+    {during(49.2, 50.2), LineOnFilePath{"TO (RE)CLAIM THE THRONE", "textReclaim.anm", 0.9f}},
+    {during(53.5, 54.5), LineOnFilePath{"AT A PARTY LIKE NO OTHER", "textNoOther.anm", 0.9f}},
+    {during(75.0, 76.0), LineOnFilePath{"A PARTY FOR THE NON WANNABES ", "textNoWannabes.anm", 0.85f}},
+    {during(83.5, 84.5), LineOnFilePath{"p.s Drelbo you are welcome :)", "textDrelbo.anm", 0.9f}},
+    {written(kDatesBlock, 0), LineOnTextPath{"28-31 NOVEMBER", 0, 0.4f}},
+    {written(kDatesBlock, 1), LineOnTextPath{"QUILLBARN", 1, 0.34f}},
+    {written(kDatesBlock, 2), LineOnTextPath{"OSTRABERGEN", 2, 0.35f}},
+    {written(kDatesBlock, 3), LineOnTextPath{"NORVIA", 3, 0.28f}},
+    {written(kCompoBlock, 0), LineOnTextPath{"PC/AMIGA 64k and DEMO", 0, 0.75f}},
+    {written(kCompoBlock, 1), LineOnTextPath{"CHIP/MULTICHANNEL MOD, MP3", 1, 0.92f}},
+    {written(kCompoBlock, 2), LineOnTextPath{"3D, PIXEL, FREESTYLE GFX", 2, 0.91f}},
+    {written(kCompoBlock, 3), LineOnTextPath{"AND MUCH MUCH MORE...", 3, 0.65f}},
+    {written(kVenueBlock, 0), LineOnTextPath{"AN  INCREDIBLE  LOCATION!", 0, 0.7f}},
+    {written(kVenueBlock, 1), LineOnTextPath{"A SUPERIOR BAR(18+)", 1, 0.6f}},
+    {written(kVenueBlock, 2), LineOnTextPath{"LESS GAMERS", 2, 0.4f}},
+    {written(kVenueBlock, 3), LineOnTextPath{"CHORDLESS ELECTRICITY ;)", 3, 0.8f}},
     // Written in reading order: text path 1 runs from the left of the final
     // view to its right.
-    {"WWW.POLDROXL.ORG",           nullptr, 1, 0.7f,  stepped(kWebBlock, 1), stepped(kWebBlock, 1) + 2},
-    {"               tovle",        nullptr, 1, 0.3f,  kGreetingsStart, kGreetingsStart + 1},
-    {"               mintwhistler", nullptr, 2, 0.5f,  kGreetingsStart, kGreetingsStart + 1},
-    {"               larkhoven",    nullptr, 3, 0.45f, kGreetingsStart, kGreetingsStart + 1},
+    {written(kWebBlock, 1, 2), LineOnTextPath{"WWW.POLDROXL.ORG", 1, 0.7f}},
+    {written(kGreetingsStart, 0), LineOnTextPath{"               tovle", 1, 0.3f}},
+    {written(kGreetingsStart, 0), LineOnTextPath{"               mintwhistler", 2, 0.5f}},
+    {written(kGreetingsStart, 0), LineOnTextPath{"               larkhoven", 3, 0.45f}},
 };
 // clang-format on
 
-void buildTextPaths() {
+TextPaths buildTextPaths() {
+  TextPaths paths;
   for (int i = 0; i < kTextPathCount; ++i) {
     const float height = kTopTextPathHeight - kTextPathSpacing * static_cast<float>(i);
-    textPaths[i] =
-        std::make_unique<CameraPath>(straightTrack(kTextPathHalfWidth, -kTextPathHalfWidth),
-                                     straightTrack(height, height), straightTrack(0, 0));
+    paths[i] = std::make_unique<CameraPath>(straightTrack(kTextPathHalfWidth, -kTextPathHalfWidth),
+                                            straightTrack(height, height), straightTrack(0, 0));
   }
+  return paths;
 }
 
 void layInvitationText(TextOverlayScene& overlay) {
-  buildTextPaths();
-  for (const InvitationLine& line : invitationLines) {
-    if (line.pathFile)
-      overlay.addTextFromFile(line.text, line.pathFile, line.spread, line.start, line.end);
-    else
-      overlay.addTextOnPath(line.text, textPaths[line.textPath].get(), line.spread, line.start,
-                            line.end);
+  TextPaths built = buildTextPaths();
+  CameraPath* textPaths[kTextPathCount];
+  for (int i = 0; i < kTextPathCount; ++i) textPaths[i] = overlay.keepPath(std::move(built[i]));
+  for (const InvitationRow& row : kInvitationLines) {
+    const EventTiming& when = row.when;
+    if (const auto* line = std::get_if<LineOnFilePath>(&row.action))
+      overlay.addTextFromFile(line->text, line->pathFile, line->spread, when.start, when.end);
+    else if (const auto* line = std::get_if<LineOnTextPath>(&row.action))
+      overlay.addTextOnPath(line->text, textPaths[line->textPath], line->spread, when.start,
+                            when.end);
   }
 }

@@ -1,10 +1,14 @@
 // The invitation itself: the lines the text overlay writes into the show,
 // each with its flight path, the share of the path it covers and its time
-// window, and the five straight paths the later lines fly along.
+// window, and the five straight paths the later lines fly along (kept by the
+// overlay they are laid into).
 #pragma once
 
+#include <array>
 #include <memory>
+#include <variant>
 
+#include "base/event_rows.h"
 #include "content/camera_path.h"
 
 class TextOverlayScene;
@@ -12,21 +16,28 @@ class TextOverlayScene;
 constexpr int kTextPathCount = 5;
 // Straight paths from x = 300 to x = -300 over key time 0 .. 1, at heights
 // 220, 180, 140, 100 and 60 (the last carries no line).
-extern std::unique_ptr<CameraPath> textPaths[kTextPathCount];
+using TextPaths = std::array<std::unique_ptr<CameraPath>, kTextPathCount>;
 
-struct InvitationLine {
-  const char* text;      // used exactly, spaces included
-  const char* pathFile;  // flight path in the path archive, or null for a text path
-  int textPath;          // index into textPaths when pathFile is null
-  float spread;          // share of the path the text covers
-  double start;          // show seconds
-  double end;
+// The lines as event rows: each row's span is the line's writing window,
+// from its first letter to its last. Texts are used exactly, spaces
+// included; `spread` is the share of the path the text covers.
+struct LineOnFilePath {
+  const char* text;
+  const char* pathFile;  // flight path in the path archive
+  float spread;
 };
+struct LineOnTextPath {
+  const char* text;
+  int textPath;  // index into the TextPaths
+  float spread;
+};
+using InvitationAction = std::variant<LineOnFilePath, LineOnTextPath>;
+using InvitationRow = EventRow<InvitationAction>;
 
 constexpr int kInvitationLineCount = 21;
-extern const InvitationLine invitationLines[kInvitationLineCount];
+extern const InvitationRow kInvitationLines[kInvitationLineCount];
 
-void buildTextPaths();
-// buildTextPaths, then every line in table order; a line whose path file
-// is missing is skipped by the overlay.
+TextPaths buildTextPaths();
+// buildTextPaths, kept by the overlay, then every line in table order; a
+// line whose path file is missing is skipped by the overlay.
 void layInvitationText(TextOverlayScene& overlay);

@@ -23,22 +23,23 @@ Show::Show() {
   s[SceneId::Flares2] = &flares2;
   s[SceneId::TextOverlay] = &textOverlay;
 
-  torus.boxHandOver = &boxDrop;
-  torus.timeline = &timeline;
-  torus.levels = &stage.frame.levels;
-  torus.flares = &flares1;
-  titleLogo.timeline = &timeline;
-  titleLogo.tori = TorusAnchors{torus.state().model, torus.state().angle, torus.state().rad};
-  boxDrop.timeline = &timeline;
-  boxDrop.setFrame(&stage.frame);
-  boxDrop.logo = &logo;
-  boxDrop.tori = &toriForBoxes;
-  boxDrop.flares = &flares1;
-  boxDrop.floor = &floor;
-  textOverlay.flares = &flares2;
-  textOverlay.logo = &logo;
-  // The second flare scene darkens: it is switched before the inits.
-  flares2.darkening = true;
+  TorusLinks torusLinks;
+  torusLinks.timeline = &timeline;
+  torusLinks.levels = &stage.frame.levels;
+  torusLinks.flares = &flares1;
+  torusLinks.boxHandOver = &boxDrop;
+  torus.link(torusLinks);
+  titleLogo.link(TitleLogoLinks{
+      &timeline, TorusAnchors{torus.state().model, torus.state().angle, torus.state().rad}});
+  BoxDropLinks boxLinks;
+  boxLinks.timeline = &timeline;
+  boxLinks.frame = &stage.frame;
+  boxLinks.logo = &logo;
+  boxLinks.flares = &flares1;
+  boxLinks.floor = &floor;
+  boxLinks.tori = &toriForBoxes;
+  boxDrop.link(boxLinks);
+  textOverlay.link(TextOverlayLinks{&logo, &flares2, nullptr});
 #ifndef NDEBUG
   stage.renderWatch = &glStateCheck;
 #endif
@@ -69,7 +70,6 @@ void runShowFrameEvents(Show& show, double t, double dt) {
   show.timeline.run(t, dt);
   if (!show.textDirectionFixed && t > kFixedTextDirectionTime) {
     show.textDirectionFixed = true;
-    show.textOverlay.fixedDirection = camera.world.column(1);
-    show.textOverlay.fixedDirectionOn = true;
+    show.textOverlay.fixDirection(camera.world.column(1));
   }
 }

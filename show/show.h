@@ -30,8 +30,8 @@ struct Show {
   TorusScene torus;          // switched on by the box drop
   BoxDropScene boxDrop;
   FloorScene floor;
-  FlareScene flares1;  // additive: the lights of the boxes and the tori
-  FlareScene flares2;  // darkening: the specks of bursting letters
+  FlareScene flares1;                         // additive: the lights of the boxes and the tori
+  FlareScene flares2{FlareLight::Darkening};  // the specks of bursting letters
   TextOverlayScene textOverlay;
   TorusSceneTori toriForBoxes{torus};
   ShowScript script;

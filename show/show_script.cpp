@@ -94,13 +94,9 @@ int ShowScript::handle(const StartTitle&, double, double) {
   // letters wider and flatter, and they stay longer.
   if (cast_.logo) {
     const Vec4 white(1, 1, 1, 1);
-    cast_.logo->material = Material{white, white, white, 32.0f};
-    cast_.logo->outlineWidth = 1.0f;
+    cast_.logo->setLook(Material{white, white, white, 32.0f}, 1.0f);
   }
-  if (cast_.textOverlay) {
-    cast_.textOverlay->vanishDelay = 7.0f;
-    cast_.textOverlay->letterSize = Vec4(40, 25, 20, 0);
-  }
+  if (cast_.textOverlay) cast_.textOverlay->setLetterLook(7.0f, Vec4(40, 25, 20, 0));
   // The tree is rebuilt beside the title row at 130 s.
   if (cast_.boxes) cast_.boxes->translateTree(Vec4(90, 0, 0, 0));
   return 0;

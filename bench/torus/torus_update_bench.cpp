@@ -15,8 +15,10 @@ void TorusUpdatePerFrame(benchmark::State& state) {
   static bool ready = false;
   static MusicLevels levels;
   if (!ready) {
-    torus.timeline = &timeline;
-    torus.levels = &levels;
+    TorusLinks links;
+    links.timeline = &timeline;
+    links.levels = &levels;
+    torus.link(links);
     ready = torus.initWithoutDrawing() == 0;
   }
   if (!ready) {

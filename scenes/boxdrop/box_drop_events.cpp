@@ -3,7 +3,6 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "base/timeline.h"
 #include "content/frame_state.h"
 #include "content/random.h"
 #include "scenes/boxdrop/box_drop_scene.h"
@@ -71,81 +70,69 @@ constexpr float kSplashTurnRate = 2.2f;   // radians per second of the pair
 
 constexpr MusicLevels kSilence{};
 
-// --- the event table ---
-
-BoxDropScene* sceneOf(uintptr_t arg) {
-  return reinterpret_cast<BoxDropScene*>(arg);
-}
-
-int addSecondWordEvent(double, double, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
-  sceneOf(scene)->addSecondWord();
-  return 0;
-}
-int dropTreeEvent(double, double, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
-  sceneOf(scene)->dropTree();
-  return 0;
-}
-int floorSplashEvent(double, double step, uintptr_t scene, uintptr_t mode, uintptr_t, uintptr_t) {
-  sceneOf(scene)->floorSplash(static_cast<int>(mode), step);
-  return 0;
-}
-int scatterBoxesEvent(double, double, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
-  sceneOf(scene)->scatterBoxes();
-  return 0;
-}
-int spinToriEvent(double t, double step, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
-  return sceneOf(scene)->spinTori(t, step);
-}
-int gatherTorusEvent(double t, double, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
-  return sceneOf(scene)->gatherTorus(t);
-}
-int returnToTorusEvent(double, double, uintptr_t scene, uintptr_t, uintptr_t, uintptr_t) {
-  sceneOf(scene)->returnToTorus();
-  return 0;
-}
-int bindLetterEvent(double, double, uintptr_t binding, uintptr_t thresh, uintptr_t, uintptr_t) {
-  reinterpret_cast<ValueBinding*>(binding)->addTarget(reinterpret_cast<float*>(thresh));
-  return 0;
-}
-
-struct SceneEvent {
-  double start;
-  double end;   // continuous events only
-  double rate;  // continuous events: calls per second, 0 = every frame
-  bool continuous;
-  TimelineCallback handler;
-  int argument;
-};
-
 constexpr double T0 = kTimeOffset;
 constexpr double R = static_cast<double>(static_cast<float>(kShowConstantR));
-
-// The splash windows and the letters' times are the music cues'.
-constexpr const cues::Cue* kCentre = cues::kCentreSplashes;
-constexpr const cues::Cue* kCircling = cues::kCirclingSplashes;
-constexpr double kRate = cues::kSplashRate;
-
-// clang-format off
-const SceneEvent kEvents[] = {
-  //  start                  end              rate   cont.  handler              argument
-  {cues::kSecondWordFrom,  0,               0,     false, addSecondWordEvent,  0},
-  {cues::kTreeDrop,        0,               0,     false, dropTreeEvent,       0},
-  {kCentre[0].from,        kCentre[0].to,   kRate, true,  floorSplashEvent,    3},
-  {kCentre[1].from,        kCentre[1].to,   kRate, true,  floorSplashEvent,    3},
-  {kCircling[0].from,      kCircling[0].to, kRate, true,  floorSplashEvent,    6},
-  {kCircling[1].from,      kCircling[1].to, kRate, true,  floorSplashEvent,    6},
-  {T0 + 46,                0,               0,     false, scatterBoxesEvent,   0},
-  {T0 + 46,                78,              0,     true,  spinToriEvent,       0},
-  // the ten gathers come in here (gatherStarts)
-  {R + T0,                 0,               0,     false, returnToTorusEvent,  0},
-};
-// clang-format on
-constexpr int kGatherEventsAt = 8;  // the ten gathers follow the spin
 
 // One gather per torus, 0.55 s apart, the starts summed in single precision.
 constexpr float kFirstGather = 51.42f;
 constexpr float kGatherSpacing = 0.55f;
 constexpr double kGatherEnd = 600;
+
+constexpr double gatherStart(int torus) {
+  float start = kFirstGather;
+  for (int k = 0; k < torus; ++k) start += kGatherSpacing;
+  return start;
+}
+
+// Each word's letters in kTreeLetters, [first, end), in TreeWord order.
+struct WordLetters {
+  int first, end;
+};
+constexpr WordLetters kWordLetters[kTreeWords] = {
+    {10, kFirstWordsEnd},           // WALRUS: the bass
+    {0, 3},                         // THE: the pad
+    {3, 10},                        // CRIMSON: the kick
+    {kFirstWordsEnd, kAllLetters},  // HARPOONERS: the snare, bound as it is added
+};
+
+// The splash windows and the letters' times are the music cues'.
+constexpr const cues::Cue* kCentre = cues::kCentreSplashes;
+constexpr const cues::Cue* kCircling = cues::kCirclingSplashes;
+constexpr double kRate = cues::kSplashRate;
+constexpr SplashPlace kAtCentre = SplashPlace::Centre;
+constexpr SplashPlace kAround = SplashPlace::Circling;
+
+}  // namespace
+
+// clang-format off
+const BoxDropRow kBoxDropEvents[] = {
+  {at(cues::kSecondWordFrom),                          AddSecondWord{}},
+  {at(cues::kTreeDrop),                                DropTree{}},
+  {during(kCentre[0].from, kCentre[0].to, kRate),      FloorSplash{kAtCentre}},
+  {during(kCentre[1].from, kCentre[1].to, kRate),      FloorSplash{kAtCentre}},
+  {during(kCircling[0].from, kCircling[0].to, kRate),  FloorSplash{kAround}},
+  {during(kCircling[1].from, kCircling[1].to, kRate),  FloorSplash{kAround}},
+  {at(T0 + 46),                                        ScatterBoxes{}},
+  {during(T0 + 46, 78),                                SpinTori{}},
+  {during(gatherStart(0), kGatherEnd),                 GatherTorus{}},  // one torus after the other
+  {during(gatherStart(1), kGatherEnd),                 GatherTorus{}},
+  {during(gatherStart(2), kGatherEnd),                 GatherTorus{}},
+  {during(gatherStart(3), kGatherEnd),                 GatherTorus{}},
+  {during(gatherStart(4), kGatherEnd),                 GatherTorus{}},
+  {during(gatherStart(5), kGatherEnd),                 GatherTorus{}},
+  {during(gatherStart(6), kGatherEnd),                 GatherTorus{}},
+  {during(gatherStart(7), kGatherEnd),                 GatherTorus{}},
+  {during(gatherStart(8), kGatherEnd),                 GatherTorus{}},
+  {during(gatherStart(9), kGatherEnd),                 GatherTorus{}},
+  {at(R + T0),                                         ReturnToTorus{}},
+  {at(cues::kTheLetters.from),                         BindWord{TreeWord::The}},
+  {at(cues::kCrimsonLetters.from),                     BindWord{TreeWord::Crimson}},
+  {at(cues::kWalrusLetters.from),                      BindWord{TreeWord::Walrus}},
+};
+// clang-format on
+const size_t kBoxDropEventRows = std::size(kBoxDropEvents);
+
+namespace {
 
 // --- the tori ---
 
@@ -157,53 +144,21 @@ constexpr double kSpinSlowDown = 3;  // seconds before R over which the spin cal
 constexpr double kFlareGrowth = 2;   // seconds before R over which the flares grow
 constexpr float kFlareSizeFrom = 10, kFlareSizeBy = 20;
 constexpr float kFlareBrightening = 0.1f;  // colour per second up to 1
-constexpr float kFlareFadeIn = 0.05f;      // alpha per second up to 0.1
-constexpr double kBurstTurn = 0.03;        // radians a burst box turns per step
-
-// Which binding each of the first words' letters follows, and from when.
-struct LetterBinding {
-  double start;
-  int first, end;  // letters
-  int binding;     // 0 = A ... 3 = D
-};
-const LetterBinding kLetterBindings[] = {
-    {cues::kTheLetters.from, 0, 3, 1},       // THE: the pad
-    {cues::kCrimsonLetters.from, 3, 10, 2},  // CRIMSON: the kick
-    {cues::kWalrusLetters.from, 10, 16, 0},  // WALRUS: the bass
-};
-
-uintptr_t ptr(const void* p) {
-  return reinterpret_cast<uintptr_t>(p);
-}
+constexpr float kFlareFadeIn = 0.05f;      // alpha per second up to kFlareAlpha
+constexpr float kFlareAlpha = 0.1f;
+constexpr double kBurstTurn = 0.03;  // radians a burst box turns per step
 
 }  // namespace
 
-void BoxDropScene::setFrame(FrameState* state) {
-  frame = state;
-  for (LevelFollower* f : {&followerA, &followerB, &followerC, &followerD})
-    f->levels = state ? &state->levels : nullptr;
+void BoxDropScene::link(const BoxDropLinks& links) {
+  links_ = links;
+  for (LevelFollower& f : followers_) f.levels = links.frame ? &links.frame->levels : nullptr;
 }
 
-void BoxDropScene::registerEvents() {
-  int order = 0;
-  for (const SceneEvent& e : kEvents) {
-    if (!timeline) break;
-    if (order++ == kGatherEventsAt) {
-      float start = kFirstGather;
-      for (int k = 0; k < kTori; ++k, start += kGatherSpacing)
-        timeline->add(gatherTorusEvent, ptr(this), 0, 0, 0, 1, start, kGatherEnd, 0);
-    }
-    timeline->add(e.handler, ptr(this), static_cast<uintptr_t>(e.argument), 0, 0,
-                  e.continuous ? 1 : 0, e.start, e.end, e.rate);
-  }
-  letters = logo ? logo->addLetterGroup(0) : nullptr;
-  if (!letters) return;
-  addLetters(0, kFirstWordsEnd);
-  ValueBinding* bindings[] = {&bindingA, &bindingB, &bindingC, &bindingD};
-  for (const LetterBinding& b : kLetterBindings)
-    for (int i = b.first; i < b.end && timeline; ++i)
-      timeline->add(bindLetterEvent, ptr(bindings[b.binding]), ptr(&letters->thresh[i]), 0, 0, 0,
-                    b.start, 0, 0);
+void BoxDropScene::layEvents() {
+  if (links_.timeline) addEventRows(*links_.timeline, *this, kBoxDropEvents, kBoxDropEventRows);
+  letters_ = links_.logo ? links_.logo->addLetterGroup(0) : nullptr;
+  if (letters_) addLetters(0, kFirstWordsEnd);
 }
 
 void BoxDropScene::addLetters(int first, int end) {
@@ -212,28 +167,42 @@ void BoxDropScene::addLetters(int first, int end) {
     Mat4 m;
     m.setRotation(l.rotation);
     m.setTranslation(l.position.x, l.position.y, l.position.z);
-    letters->addLetter(static_cast<uint8_t>(l.character), m, kLetterSize);
+    letters_->addLetter(static_cast<uint8_t>(l.character), m, kLetterSize);
   }
 }
 
-void BoxDropScene::addSecondWord() {
-  if (!letters) return;
-  const int first = letters->count;
-  addLetters(kFirstWordsEnd, kAllLetters);
-  for (int i = first; i < letters->count; ++i) bindingD.addTarget(&letters->thresh[i]);
+int BoxDropScene::handle(const AddSecondWord&, double, double) {
+  if (!letters_) return 0;
+  const int first = letters_->count;
+  const int w = static_cast<int>(TreeWord::Harpooners);
+  addLetters(kWordLetters[w].first, kWordLetters[w].end);
+  ValueBinding& binding = bindings_[w];
+  for (int i = first; i < letters_->count; ++i) binding.addTarget(&letters_->thresh[i]);
+  return 0;
 }
 
-void BoxDropScene::dropTree() {
-  if (frame) frame->config.postProcess = 1;
-  for (int b = 0; b < simulation.boxCount(); ++b)
-    if (simulation.isHeld(b)) simulation.releaseBox(b);
-  simulation.shufflePool();
+int BoxDropScene::handle(const BindWord& bind, double, double) {
+  if (!letters_) return 0;
+  const int w = static_cast<int>(bind.word);
+  const WordLetters& word = kWordLetters[w];
+  for (int i = word.first; i < word.end && i < letters_->count; ++i)
+    bindings_[w].addTarget(&letters_->thresh[i]);
+  return 0;
+}
+
+int BoxDropScene::handle(const DropTree&, double, double) {
+  if (links_.frame) links_.frame->config.postProcess = 1;
+  for (int b = 0; b < simulation_.boxCount(); ++b)
+    if (simulation_.isHeld(b)) simulation_.releaseBox(b);
+  simulation_.shufflePool();
   // The group itself lives on: the bindings keep writing its thresholds.
-  if (logo && letters) logo->removeLetterGroup(letters);
-  letters = nullptr;
+  if (links_.logo && letters_) links_.logo->removeLetterGroup(letters_);
+  letters_ = nullptr;
+  return 0;
 }
 
 void BoxDropScene::splashAt(float x, float z) {
+  FloorScene* floor = links_.floor;
   if (!floor) return;
   for (float dx : {kSplashNear, -kSplashNear})
     for (float dz : {-kSplashNear, kSplashNear})
@@ -244,22 +213,24 @@ void BoxDropScene::splashAt(float x, float z) {
   }
 }
 
-void BoxDropScene::floorSplash(int mode, double step) {
-  const MusicLevels& level = frame ? frame->levels : kSilence;
-  if (mode == 3) {
+int BoxDropScene::handle(const FloorSplash& splash, double, double step) {
+  const MusicLevels& level = links_.frame ? links_.frame->levels : kSilence;
+  if (splash.place == SplashPlace::Centre) {
     if (level.left[cues::kKickChannel] > cues::kCentreSplashLevel) splashAt(0, 0);
-    return;
+    return 0;
   }
-  const float x = std::sin(splashAngle) * kSplashRadius;
-  const float z = std::cos(splashAngle) * kSplashRadius;
+  const float x = std::sin(splashAngle_) * kSplashRadius;
+  const float z = std::cos(splashAngle_) * kSplashRadius;
   if (level.left[cues::kSnareChannel] > cues::kCirclingSplashLevel) splashAt(x, z);
   if (level.right[cues::kCongaChannel] > cues::kCirclingSplashLevel) splashAt(-x, -z);
-  splashAngle += static_cast<float>(step) * kSplashTurnRate;
+  splashAngle_ += static_cast<float>(step) * kSplashTurnRate;
+  return 0;
 }
 
-void BoxDropScene::scatterBoxes() {
-  simulation.releaseAll();
-  simulation.shufflePool();
+int BoxDropScene::handle(const ScatterBoxes&, double, double) {
+  simulation_.releaseAll();
+  simulation_.shufflePool();
+  return 0;
 }
 
 // --- the tori ---
@@ -272,33 +243,34 @@ Vec4 BoxDropScene::torusPoint(float a, float b) {
               static_cast<float>((a + b) * std::sin(theta)), 0);
 }
 
-int BoxDropScene::gatherTorus(double t) {
-  Gathering& g = gathering;
+int BoxDropScene::handle(const GatherTorus&, double t, double) {
+  Gathering& g = gathering_;
   if (g.start == 0) {
     g.start = t;
     g.gathered = 0;
-    g.perTorus = simulation.boxCount() / kTori;
+    g.perTorus = simulation_.boxCount() / kTori;
     return 0;
   }
   ToriView view;
-  if (tori) tori->queryTori(&view);
+  if (links_.tori) links_.tori->queryTori(&view);
   const int i = g.torus;
+  FlareScene* flares = links_.flares;
   if (i >= view.count || !flares) return 1;
   const int due = static_cast<int>((t - g.start) * kGatherRate) - g.gathered;
   for (int n = 0; n < due && g.gathered < g.perTorus; ++n) {
     const Vec4 v = torusPoint(view.radii[i], view.minorRadii[i]);
     const Vec4& c = view.positions[i];
-    const int box = simulation.acquireBox(c.x + v.x, c.y + v.y, c.z + v.z, 0.0f);
+    const int box = simulation_.acquireBox(c.x + v.x, c.y + v.y, c.z + v.z, 0.0f);
     // An empty pool cannot fill the torus any further: it counts as full.
     if (box < 0) {
       g.gathered = g.perTorus;
       break;
     }
-    const int f = flares->addFlare(simulation.boxCentre(box));
-    torusOffset[box] = v;
-    torusIndex[box] = i;
-    flareIndex[box] = f;
-    tori->addSpark(i, f);
+    const int f = flares->emit(stillFlare(simulation_.boxCentre(box)));
+    torusOffset_[box] = v;
+    torusIndex_[box] = i;
+    flareIndex_[box] = f;
+    links_.tori->addSpark(i, f);
     ++g.gathered;
   }
   if (g.gathered < g.perTorus) return 0;
@@ -308,7 +280,7 @@ int BoxDropScene::gatherTorus(double t) {
 }
 
 float BoxDropScene::spinSpeedAt(int torus, double t) const {
-  const float speed = std::fabs(std::sin(spinPhase[torus] + kSpinWobble * static_cast<float>(t)) +
+  const float speed = std::fabs(std::sin(spinPhase_[torus] + kSpinWobble * static_cast<float>(t)) +
                                 std::sin(kSpinSwing * static_cast<float>(t))) *
                           kSpinSpread +
                       kSpinLeast;
@@ -317,10 +289,11 @@ float BoxDropScene::spinSpeedAt(int torus, double t) const {
   return static_cast<float>(speed * k + 1);
 }
 
-int BoxDropScene::spinTori(double t, double dt) {
+int BoxDropScene::handle(const SpinTori&, double t, double dt) {
   if (!active) return 1;
+  FlareScene* flares = links_.flares;
   ToriView view;
-  if (tori) tori->queryTori(&view);
+  if (links_.tori) links_.tori->queryTori(&view);
   // The boxes are steered to where the spin stood one step before the
   // frame's end. A long frame turns in the same steps as the physics, so
   // that the spin and the boxes' trail behind it do not depend on the
@@ -331,52 +304,46 @@ int BoxDropScene::spinTori(double t, double dt) {
   for (int i = 0; i < kTori; ++i) {
     for (int k = 0; k < steps; ++k) {
       if (k == steps - 1) {
-        c[i] = std::cos(spinAngle[i]);
-        s[i] = std::sin(spinAngle[i]);
+        c[i] = std::cos(spinAngle_[i]);
+        s[i] = std::sin(spinAngle_[i]);
       }
-      spinAngle[i] += spinSpeed[i] * static_cast<float>(steps == 1 ? dt : h);
-      spinSpeed[i] = spinSpeedAt(i, k == steps - 1 ? t : t - dt + (k + 1) * h);
+      spinAngle_[i] += spinSpeed_[i] * static_cast<float>(steps == 1 ? dt : h);
+      spinSpeed_[i] = spinSpeedAt(i, k == steps - 1 ? t : t - dt + (k + 1) * h);
     }
   }
-  for (int b = 0; b < simulation.boxCount(); ++b) {
-    if (!simulation.isHeld(b)) continue;
-    const int i = torusIndex[b];
+  for (int b = 0; b < simulation_.boxCount(); ++b) {
+    if (!simulation_.isHeld(b)) continue;
+    const int i = torusIndex_[b];
     if (i >= view.count) continue;
-    const Vec4& v = torusOffset[b];
+    const Vec4& v = torusOffset_[b];
     const Vec4& p = view.positions[i];
-    simulation.holdBox(b, p.x + v.x, p.y + v.y * c[i] + v.z * s[i], p.z + v.z * c[i] - v.y * s[i],
-                       0.0f);
+    simulation_.holdBox(b, p.x + v.x, p.y + v.y * c[i] + v.z * s[i], p.z + v.z * c[i] - v.y * s[i],
+                        0.0f);
     if (!flares) continue;
-    const int f = flareIndex[b];
-    flares->positions[f] = flares->previousPositions[f] = simulation.boxCentre(b);
-    Vec4& colour = flares->colors[f];
-    if (colour.x < 1) {
-      const float more = static_cast<float>(dt) * kFlareBrightening;
-      colour.x += more;
-      colour.y += more;
-      colour.z += more;
-    }
+    const int f = flareIndex_[b];
+    flares->hold(f, simulation_.boxCentre(b));
+    flares->brighten(f, static_cast<float>(dt) * kFlareBrightening);
   }
   if (flares && t > R - kFlareGrowth) {
-    flares->size = kFlareSizeFrom + kFlareSizeBy * static_cast<float>(std::fmin(
-                                                       1.0, (t - (R - kFlareGrowth)) * 0.5));
-    for (int f = 0; f < flares->count; ++f)
-      if (flares->colors[f].w < 0.1f) flares->colors[f].w += static_cast<float>(dt) * kFlareFadeIn;
+    flares->setSize(kFlareSizeFrom + kFlareSizeBy * static_cast<float>(std::fmin(
+                                                        1.0, (t - (R - kFlareGrowth)) * 0.5)));
+    flares->fadeInAll(static_cast<float>(dt) * kFlareFadeIn, kFlareAlpha);
   }
   return 0;
 }
 
-void BoxDropScene::returnToTorus() {
-  simulation.releaseAll();
+int BoxDropScene::handle(const ReturnToTorus&, double, double) {
+  simulation_.releaseAll();
+  return 0;
 }
 
 void BoxDropScene::burstFromTorus(double) {
-  simulation.releaseAll();
+  simulation_.releaseAll();
   ToriView view;
-  if (tori) tori->queryTori(&view);
+  if (links_.tori) links_.tori->queryTori(&view);
   const float cq = static_cast<float>(std::cos(kBurstTurn));
   const float sq = static_cast<float>(std::sin(kBurstTurn));
-  const int perTorus = simulation.boxCount() / kTori;
+  const int perTorus = simulation_.boxCount() / kTori;
   for (int i = 0; i < view.count && i < kTori; ++i) {
     const Vec4& c = view.positions[i];
     for (int j = 0; j < perTorus; ++j) {
@@ -384,10 +351,10 @@ void BoxDropScene::burstFromTorus(double) {
       const Vec4 v = torusPoint(view.radii[i], view.minorRadii[i]);
       const Vec4 p0(c.x + v.x, c.y + v.y, c.z + v.z, 0);
       const Vec4 p1(c.x + v.x, c.y + (v.y * cq + v.z * sq), c.z + (v.z * cq - v.y * sq), 0);
-      const Vec4 old = simulation.boxCentre(b);
-      simulation.setBoxCentre(b, p1);
-      Vec4* pos = &simulation.positions()[kBoxCorners * b];
-      Vec4* prev = &simulation.previousPositions()[kBoxCorners * b];
+      const Vec4 old = simulation_.boxCentre(b);
+      simulation_.setBoxCentre(b, p1);
+      Vec4* pos = &simulation_.positions()[kBoxCorners * b];
+      Vec4* prev = &simulation_.previousPositions()[kBoxCorners * b];
       for (int k = 0; k < kBoxCorners; ++k) {
         prev[k] = Vec4(pos[k].x + (p0.x - old.x), pos[k].y + (p0.y - old.y),
                        pos[k].z + (p0.z - old.z), pos[k].w + (p0.w - old.w));

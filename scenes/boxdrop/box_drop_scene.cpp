@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "content/random.h"
 #include "render/camera.h"
@@ -30,33 +29,31 @@ const Material kBoxMaterial{Vec4(1, 1, 1, 1), Vec4(0.45f, 0.45f, 0.45f, 1), Vec4
 }  // namespace
 
 BoxDropScene::BoxDropScene()
-    : torusOffset(new Vec4[kBoxes]),
-      torusIndex(new int32_t[kBoxes]()),
-      flareIndex(new int32_t[kBoxes]()),
-      followerA(cues::levelFollower(cues::kWalrusFollower)),
-      followerB(cues::levelFollower(cues::kTheFollower)),
-      followerC(cues::levelFollower(cues::kCrimsonFollower)),
-      followerD(cues::levelFollower(cues::kHarpoonersFollower)),
-      bindingA(&followerA),
-      bindingB(&followerB),
-      bindingC(&followerC),
-      bindingD(&followerD) {}
+    : torusOffset_(new Vec4[kBoxes]),
+      torusIndex_(new int32_t[kBoxes]()),
+      flareIndex_(new int32_t[kBoxes]()),
+      followers_{cues::levelFollower(cues::kWalrusFollower),
+                 cues::levelFollower(cues::kTheFollower),
+                 cues::levelFollower(cues::kCrimsonFollower),
+                 cues::levelFollower(cues::kHarpoonersFollower)},
+      bindings_{ValueBinding(&followers_[0]), ValueBinding(&followers_[1]),
+                ValueBinding(&followers_[2]), ValueBinding(&followers_[3])} {}
 
 int32_t BoxDropScene::init() {
   if (buildColoredProgram() != 0 || buildEarlyZProgram() != 0 || buildDoNothingProgram() != 0 ||
       buildToVelocityProgram() != 0)
     return 1;
-  letters = nullptr;
+  letters_ = nullptr;
   for (int i = 0; i < kBoxes; ++i) {
     const double r1 = randomSigned(), r2 = randomSigned(), r3 = randomSigned();
-    simulation.addBox(Vec4(static_cast<float>(400 * r3), static_cast<float>(500 + 40 * r2),
-                           static_cast<float>(400 * r1), 0),
-                      kBoxHalfExtents);
+    simulation_.addBox(Vec4(static_cast<float>(400 * r3), static_cast<float>(500 + 40 * r2),
+                            static_cast<float>(400 * r1), 0),
+                       kBoxHalfExtents);
     for (int v = 0; v < kBoxVertices; ++v)
-      simulation.vertexColours()[kBoxVertices * i + v] = kBoxColour;
+      simulation_.vertexColours()[kBoxVertices * i + v] = kBoxColour;
   }
-  tree = generateTree(kTreeRoots, kTreeTrunkSteps, kTreeBranches, kTreeSeed, Vec4(0, 0, 0, 0),
-                      kTreeStepHeight, kTreeSpread);
+  tree_ = generateTree(kTreeRoots, kTreeTrunkSteps, kTreeBranches, kTreeSeed, Vec4(0, 0, 0, 0),
+                       kTreeStepHeight, kTreeSpread);
 
   // The boxes fall for a while, then start flying into the tree; the show
   // opens with them on their way. The settling is counted in steps, each
@@ -65,7 +62,7 @@ int32_t BoxDropScene::init() {
   placeOnTree();
   for (int i = 0; i < 40; ++i) simulateStep(kMaxStep);
 
-  registerEvents();
+  layEvents();
   return 0;
 }
 
@@ -77,7 +74,7 @@ int BoxDropScene::stepsFor(double dt) {
 }
 
 int32_t BoxDropScene::update(double t, double dt) {
-  if (!active || simulation.boxCount() == 0) return 0;
+  if (!active || simulation_.boxCount() == 0) return 0;
   float h = static_cast<float>(dt);
   int steps = 1;
   if (dt < kMinStep) {
@@ -87,32 +84,32 @@ int32_t BoxDropScene::update(double t, double dt) {
     h = static_cast<float>(dt / steps);
   }
   for (int i = 0; i < steps; ++i) simulateStep(h);
-  for (ValueBinding* b : {&bindingA, &bindingB, &bindingC, &bindingD}) b->apply(t, h);
+  for (ValueBinding& b : bindings_) b.apply(t, h);
   return 0;
 }
 
 void BoxDropScene::simulateStep(float h) {
-  previousStep = currentStep;
-  currentStep = h;
-  simulation.integrate(h);
-  simulation.step();
+  previousStep_ = currentStep_;
+  currentStep_ = h;
+  simulation_.integrate(h);
+  simulation_.step();
 }
 
 void BoxDropScene::translateTree(const Vec4& offset) {
-  ::translateTree(tree, offset.x, offset.y, offset.z, offset.w);
+  ::translateTree(tree_, offset.x, offset.y, offset.z, offset.w);
 }
 
 // The unindexed triangles: positions only, or with face normals and colours.
 void BoxDropScene::drawTriangles(bool lit) const {
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(Vec4), simulation.vertexPositions());
+  glVertexPointer(3, GL_FLOAT, sizeof(Vec4), simulation_.vertexPositions());
   if (lit) {
     glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, sizeof(Vec4), simulation.vertexNormals());
+    glNormalPointer(GL_FLOAT, sizeof(Vec4), simulation_.vertexNormals());
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, sizeof(Vec4), simulation.vertexColours());
+    glColorPointer(4, GL_FLOAT, sizeof(Vec4), simulation_.vertexColours());
   }
-  glDrawArrays(GL_TRIANGLES, 0, kBoxVertices * simulation.boxCount());
+  glDrawArrays(GL_TRIANGLES, 0, kBoxVertices * simulation_.boxCount());
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
@@ -123,7 +120,7 @@ int32_t BoxDropScene::render(RenderPass pass) {
   // unit 1 for the shadow map.
   const FoundTextureUnits units;
   setMaterial(kBoxMaterial);
-  const int n = simulation.boxCount();
+  const int n = simulation_.boxCount();
   switch (pass) {
     case PassDepth:
       glDisable(GL_NORMALIZE);
@@ -142,16 +139,16 @@ int32_t BoxDropScene::render(RenderPass pass) {
       glCullFace(GL_FRONT);
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      useToVelocityProgram(previousStep, camera.previousView);
+      useToVelocityProgram(previousStep_, camera.previousView);
       gl.ActiveTexture(GL_TEXTURE0);
       gl.ClientActiveTexture(GL_TEXTURE0);
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(3, GL_FLOAT, sizeof(Vec4), simulation.previousPositions());
+      glTexCoordPointer(3, GL_FLOAT, sizeof(Vec4), simulation_.previousPositions());
       glEnableClientState(GL_NORMAL_ARRAY);
-      glNormalPointer(GL_FLOAT, sizeof(Vec4), simulation.cornerNormals());
+      glNormalPointer(GL_FLOAT, sizeof(Vec4), simulation_.cornerNormals());
       glEnableClientState(GL_VERTEX_ARRAY);
-      glVertexPointer(3, GL_FLOAT, sizeof(Vec4), simulation.positions());
-      glDrawElements(GL_TRIANGLES, kBoxVertices * n, GL_UNSIGNED_SHORT, simulation.indices());
+      glVertexPointer(3, GL_FLOAT, sizeof(Vec4), simulation_.positions());
+      glDrawElements(GL_TRIANGLES, kBoxVertices * n, GL_UNSIGNED_SHORT, simulation_.indices());
       glDisableClientState(GL_VERTEX_ARRAY);
       glDisableClientState(GL_NORMAL_ARRAY);
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -4,16 +4,18 @@
 // tori.
 //
 // The simulation runs in update; render only draws the arrays it left. Most
-// of the choreography is the scene's own table of timeline events
-// (box_drop_events.cpp), registered by init; the show script drives the rest
-// through BoxChoreography.
+// of the choreography is the scene's own table of typed event rows
+// (kBoxDropEvents, box_drop_events.cpp), laid on the timeline by init; the
+// show script drives the rest through BoxChoreography.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <variant>
 
+#include "base/event_rows.h"
 #include "base/math.h"
-#include "base/timeline.h"
 #include "content/frame_state.h"
 #include "content/value_tracks.h"
 #include "scenes/box_choreography.h"
@@ -27,6 +29,46 @@ class FloorScene;
 class LogoScene;
 struct LetterGroup;
 
+// --- the box drop's own events (box_drop_events.cpp) ---
+struct AddSecondWord {};  // HARPOONERS joins the tree
+struct DropTree {};       // everything falls, motion blur on, the letters go
+enum class SplashPlace : uint8_t {
+  Centre,    // the floor's centre, on loud kicks
+  Circling,  // a pair of points turning about the centre, on loud snares and congas
+};
+struct FloorSplash {
+  SplashPlace place;
+};
+struct ScatterBoxes {};   // the boxes let go of the tree and their pool shuffled
+struct SpinTori {};       // the gathered boxes turn with their tori; ends once the scene is off
+struct GatherTorus {};    // the next torus not yet full pulls its tenth of the boxes in
+struct ReturnToTorus {};  // the boxes freed as the picture goes to the tori
+// The words hung on the tree; each one's letters burn open with its channel.
+enum class TreeWord : uint8_t { Walrus, The, Crimson, Harpooners };
+constexpr int kTreeWords = 4;
+struct BindWord {
+  TreeWord word;  // its letters from now on follow its channel
+};
+using BoxDropAction = std::variant<AddSecondWord, DropTree, FloorSplash, ScatterBoxes, SpinTori,
+                                   GatherTorus, ReturnToTorus, BindWord>;
+using BoxDropRow = EventRow<BoxDropAction>;
+
+// The table init lays on the timeline, in the order it is laid.
+extern const BoxDropRow kBoxDropEvents[];
+extern const size_t kBoxDropEventRows;
+
+// What the box drop plays with, set by the show before init. Absent links
+// leave what needs them undone.
+struct BoxDropLinks {
+  Timeline* timeline = nullptr;  // where init lays the events
+  FrameState* frame = nullptr;   // music levels in, the motion blur switched on
+  LogoScene* logo = nullptr;     // draws the letters on the tree
+  FlareScene* flares = nullptr;  // a flare follows each box gathered onto a torus
+  FloorScene* floor = nullptr;   // splashed by the music
+  BoxTori* tori = nullptr;
+};
+
+// Draws in the depth, velocity, shadow and colour passes.
 class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver {
  public:
   static constexpr int kBoxes = BoxSimulation::kCapacity;
@@ -45,8 +87,13 @@ class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver 
 
   BoxDropScene();
 
+  // The links, kept until the next call; the letters' followers listen to
+  // the frame's levels.
+  void link(const BoxDropLinks& links);
+
   // Programs, the boxes, the tree and the settling onto it, the events and
-  // the letters. Needs `logo`. 1 when a program cannot be built.
+  // the letters. Needs the logo link for the letters. 1 when a program
+  // cannot be built.
   int32_t init() override;
   // Simulates the frame's length: one step, or several equal ones within
   // kMaxStep for a long frame; then the letters' music bindings.
@@ -56,85 +103,82 @@ class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver 
   int32_t render(RenderPass pass) override;
 
   // What the show script asks of the boxes.
-  int32_t boxCount() const override { return simulation.boxCount(); }
-  Vec4 boxCentre(int32_t box) const override { return simulation.boxCentre(box); }
-  void releaseBox(int32_t box) override { simulation.releaseBox(box); }
-  void releaseAll() override { simulation.releaseAll(); }
-  void setBoxState(int32_t box, float state) override { simulation.setBoxState(box, state); }
-  void placeOnTree() override { ::placeOnTree(simulation, tree); }
+  int32_t boxCount() const override { return simulation_.boxCount(); }
+  Vec4 boxCentre(int32_t box) const override { return simulation_.boxCentre(box); }
+  void releaseBox(int32_t box) override { simulation_.releaseBox(box); }
+  void releaseAll() override { simulation_.releaseAll(); }
+  void setBoxState(int32_t box, float state) override { simulation_.setBoxState(box, state); }
+  void placeOnTree() override { ::placeOnTree(simulation_, tree_); }
   void translateTree(const Vec4& offset) override;
-
-  // --- the timeline's handlers (box_drop_events.cpp) ---
-  void addSecondWord();
-  // Everything falls, motion blur on, the letters go.
-  void dropTree();
-  // Mode 3 splashes the floor's centre on loud drums; any other mode
-  // splashes a rotating pair of points on loud channels 5 and 6.
-  void floorSplash(int mode, double step);
-  void scatterBoxes();
-  // Twenty disturbances around (x, z).
-  void splashAt(float x, float z);
-  // Pulls the boxes due by now onto the torus being filled; 1 once it has
-  // its tenth of them.
-  int gatherTorus(double t);
-  // Turns each torus' boxes about the x axis and lets their flares follow
-  // and brighten; 1 once the scene is off.
-  int spinTori(double t, double dt);
-  // Frees the boxes as the picture goes to the tori (the script switches
-  // the scenes).
-  void returnToTorus();
   // The tori fly apart into boxes again: box 400 i + j appears on torus i,
   // turning slightly about the x axis, and falls.
   void burstFromTorus(double t) override;
+
+  // The rows of kBoxDropEvents; 1 finishes a continuous row.
+  int handle(const AddSecondWord&, double t, double step);
+  int handle(const DropTree&, double t, double step);
+  int handle(const FloorSplash& splash, double t, double step);
+  int handle(const ScatterBoxes&, double t, double step);
+  int handle(const SpinTori&, double t, double step);
+  int handle(const GatherTorus&, double t, double step);
+  int handle(const ReturnToTorus&, double t, double step);
+  int handle(const BindWord& bind, double t, double step);
+
   // A random point on a thick ring of radius a + b in the y-z plane.
   static Vec4 torusPoint(float a, float b);
 
-  // The frame state it reads the music levels from and switches the motion
-  // blur on in; the letters' followers listen to the same levels.
-  void setFrame(FrameState* state);
+  // For the tests and the benchmarks: what the frame left.
+  const BoxSimulation& simulation() const { return simulation_; }
+  const TreeSkeleton& tree() const { return tree_; }
+  // On the tree until it drops, then null.
+  const LetterGroup* treeLetters() const { return letters_; }
+  const ValueBinding& binding(TreeWord word) const { return bindings_[static_cast<int>(word)]; }
+  double currentStep() const { return currentStep_; }
+  double previousStep() const { return previousStep_; }
+  float splashAngle() const { return splashAngle_; }
+  // Where box b rides on its torus, once gathered.
+  Vec4 torusOffset(int32_t box) const { return torusOffset_[box]; }
+  int32_t torusOf(int32_t box) const { return torusIndex_[box]; }
 
-  // Set by the show before init.
-  Timeline* timeline = nullptr;  // where init registers the events
-  FrameState* frame = nullptr;
-  LogoScene* logo = nullptr;
-  FlareScene* flares = nullptr;
-  FloorScene* floor = nullptr;
-  BoxTori* tori = nullptr;
-
-  BoxSimulation simulation;
-  TreeSkeleton tree;
-  LetterGroup* letters = nullptr;  // hung on the tree until it drops
-
-  double currentStep = 0;   // simulated step of the last update
-  double previousStep = 0;  // and of the one before (the velocity pass's)
-  float splashAngle = 0;    // of the rotating splash pair
-
-  // Per box, once gathered: its place relative to its torus, the torus and
-  // the flare that follows it.
-  std::unique_ptr<Vec4[]> torusOffset;
-  std::unique_ptr<int32_t[]> torusIndex;
-  std::unique_ptr<int32_t[]> flareIndex;
-
-  float spinAngle[kTori] = {};
-  float spinSpeed[kTori] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5};  // radians per second
-  float spinPhase[kTori] = {5.2f, 1.4f, 4.2f, 4.4f, 9.0f, 1.2f, 6.7f, 0.7f, 5.0f, 3.0f};
-
+ private:
   struct Gathering {
     double start = 0;  // 0 = the current torus has not started
     int gathered = 0;  // boxes pulled onto it so far
     int perTorus = 0;
     int torus = 0;  // the one being filled
-  } gathering;
+  };
 
-  // The letters' dissolve thresholds follow these channels.
-  LevelFollower followerA, followerB, followerC, followerD;
-  ValueBinding bindingA, bindingB, bindingC, bindingD;
-
- private:
-  void registerEvents();
+  // The event rows on the timeline, the letters on the tree.
+  void layEvents();
   void simulateStep(float h);
   // A torus' spin speed at show time t, radians per second.
   float spinSpeedAt(int torus, double t) const;
   void addLetters(int first, int end);
+  // Twenty disturbances around (x, z).
+  void splashAt(float x, float z);
   void drawTriangles(bool lit) const;
+
+  BoxDropLinks links_;
+  BoxSimulation simulation_;
+  TreeSkeleton tree_;
+  LetterGroup* letters_ = nullptr;  // hung on the tree until it drops
+
+  double currentStep_ = 0;   // simulated step of the last update
+  double previousStep_ = 0;  // and of the one before (the velocity pass's)
+  float splashAngle_ = 0;    // of the rotating splash pair
+
+  // Per box, once gathered: its place relative to its torus, the torus and
+  // the flare that follows it.
+  std::unique_ptr<Vec4[]> torusOffset_;
+  std::unique_ptr<int32_t[]> torusIndex_;
+  std::unique_ptr<int32_t[]> flareIndex_;
+
+  float spinAngle_[kTori] = {};
+  float spinSpeed_[kTori] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5};  // radians per second
+  float spinPhase_[kTori] = {5.2f, 1.4f, 4.2f, 4.4f, 9.0f, 1.2f, 6.7f, 0.7f, 5.0f, 3.0f};
+  Gathering gathering_;
+
+  // The letters' dissolve thresholds follow these, one per word (TreeWord order).
+  LevelFollower followers_[kTreeWords];
+  ValueBinding bindings_[kTreeWords];
 };

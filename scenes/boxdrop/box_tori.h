@@ -10,9 +10,9 @@
 
 struct ToriView {
   int32_t count = 0;
-  Vec4* positions = nullptr;
-  float* radii = nullptr;       // ring radius
-  float* minorRadii = nullptr;  // tube radius
+  const Vec4* positions = nullptr;
+  const float* radii = nullptr;       // ring radius
+  const float* minorRadii = nullptr;  // tube radius
 };
 
 class BoxTori {

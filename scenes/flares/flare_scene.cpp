@@ -14,43 +14,77 @@
 #include "render/show_textures.h"
 
 int32_t FlareScene::init() {
-  colors.reset(new Vec4[capacity]);
-  positions.reset(new Vec4[capacity]);
-  previousPositions.reset(new Vec4[capacity]);
-  motionFactor.reset(new float[capacity]());
-  corners_.reset(new Corner[static_cast<size_t>(capacity) * kCornersPerSquare]);
-  cornerBuffer_.capacity = static_cast<uint32_t>(capacity) * kCornersPerSquare * sizeof(Corner);
+  colors_.reset(new Vec4[kCapacity]);
+  positions_.reset(new Vec4[kCapacity]);
+  previousPositions_.reset(new Vec4[kCapacity]);
+  motionFactor_.reset(new float[kCapacity]());
+  corners_.reset(new Corner[static_cast<size_t>(kCapacity) * kCornersPerSquare]);
+  cornerBuffer_.capacity = static_cast<uint32_t>(kCapacity) * kCornersPerSquare * sizeof(Corner);
   return 0;
 }
 
-int32_t FlareScene::addFlare(const Vec4& position) {
+int32_t FlareScene::emit(const FlareSpawn& spawn) {
   int32_t index;
-  if (count < capacity) {
-    index = count++;
+  if (count_ < kCapacity) {
+    index = count_++;
   } else {
-    nextOverwriteSlot = nextOverwriteSlot == capacity - 1 ? 0 : nextOverwriteSlot + 1;
-    index = nextOverwriteSlot;
+    nextOverwriteSlot_ = nextOverwriteSlot_ == kCapacity - 1 ? 0 : nextOverwriteSlot_ + 1;
+    index = nextOverwriteSlot_;
   }
-  positions[index] = position;
-  previousPositions[index] = position;
-  colors[index] = Vec4(0, 0, 0, 0);
-  motionFactor[index] = 0.0f;
+  positions_[index] = spawn.position;
+  previousPositions_[index] = spawn.previous;
+  colors_[index] = spawn.colour;
+  motionFactor_[index] = spawn.motion;
   return index;
+}
+
+void FlareScene::hold(int32_t i, const Vec4& at) {
+  positions_[i] = previousPositions_[i] = at;
+}
+
+void FlareScene::brighten(int32_t i, float by) {
+  Vec4& c = colors_[i];
+  if (c.x < 1) {
+    c.x += by;
+    c.y += by;
+    c.z += by;
+  }
+}
+
+void FlareScene::fadeInAll(float by, float below) {
+  for (int32_t i = 0; i < count_; ++i)
+    if (colors_[i].w < below) colors_[i].w += by;
+}
+
+void FlareScene::fling(int32_t i, const Vec4& to) {
+  previousPositions_[i] = positions_[i];
+  positions_[i] = to;
+  motionFactor_[i] = 1.0f;
+  colors_[i] = Vec4(1, 1, 1, 0);
+}
+
+void FlareScene::fadeSparks(float colourBy, float alphaBy) {
+  for (int32_t i = 0; i < count_; ++i) {
+    if (motionFactor_[i] <= 0) continue;
+    Vec4& c = colors_[i];
+    c = Vec4(std::max(c.x - colourBy, 0.0f), std::max(c.y - colourBy, 0.0f),
+             std::max(c.z - colourBy, 0.0f), std::max(c.w - alphaBy, 0.0f));
+  }
 }
 
 // One Verlet step of particle i; `fade` is the colour loss of this step in
 // darkening mode.
 void FlareScene::step(int32_t i, const Vec4& g, float fade) {
-  if (darkening) {
-    Vec4& c = colors[i];
+  if (light_ == FlareLight::Darkening) {
+    Vec4& c = colors_[i];
     c.x = std::max(c.x - fade, 0.0f);
     c.y = std::max(c.y - fade, 0.0f);
     c.z = std::max(c.z - fade, 0.0f);
     c.w = 0.0f;
   }
-  Vec4& p = positions[i];
-  Vec4& previous = previousPositions[i];
-  const float k = motionFactor[i];
+  Vec4& p = positions_[i];
+  Vec4& previous = previousPositions_[i];
+  const float k = motionFactor_[i];
   const Vec4 next(p.x + k * (p.x - previous.x + g.x), p.y + k * (p.y - previous.y + g.y),
                   p.z + k * (p.z - previous.z + g.z), p.w + k * (p.w - previous.w + g.w));
   previous = p;
@@ -65,11 +99,11 @@ void FlareScene::step(int32_t i, const Vec4& g, float fade) {
 }
 
 int32_t FlareScene::update(double, double dt) {
-  if (!active || !moving) return 0;
+  if (!active || !moving_) return 0;
   const float dt2 = static_cast<float>(dt * dt);
   const Vec4 gravityStep(0, kGravity * dt2, 0, 0);
   const float fade = static_cast<float>(kDarkeningFadeRate * dt);
-  for (int32_t i = 0; i < count; ++i) step(i, gravityStep, fade);
+  for (int32_t i = 0; i < count_; ++i) step(i, gravityStep, fade);
   return 0;
 }
 
@@ -77,7 +111,7 @@ void FlareScene::fillCorners() {
   const Vec4 r = camera.world.column(0);
   const Vec4 u = camera.world.column(1);
   const Vec4 b = camera.world.column(2);
-  const float s = size, n = kTowardsCamera;
+  const float s = size_, n = kTowardsCamera;
   // Corners in the order of the texture coordinates (0,0) (1,0) (1,1) (0,1).
   const float signs[kCornersPerSquare][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};  // (right, up)
   const float texCoords[kCornersPerSquare][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -88,9 +122,9 @@ void FlareScene::fillCorners() {
                      sr * r.z + su * u.z + n * b.z, 0);
   }
   Corner* out = corners_.get();
-  for (int32_t i = 0; i < count; ++i) {
-    const Vec4& c = colors[i];
-    const Vec4& p = positions[i];
+  for (int32_t i = 0; i < count_; ++i) {
+    const Vec4& c = colors_[i];
+    const Vec4& p = positions_[i];
     // A black square adds nothing (additive) and multiplies by one
     // (darkening) in all four channels, and most of the pool is black at a
     // time: it is collapsed to its centre, where it covers no pixel. It stays
@@ -99,8 +133,8 @@ void FlareScene::fillCorners() {
     const bool black = c.x == 0.0f && c.y == 0.0f && c.z == 0.0f && c.w == 0.0f;
     for (int k = 0; k < kCornersPerSquare; ++k, ++out) {
       const Vec4 d = black ? Vec4(0, 0, 0, 0) : offset[k];
-      *out = Corner{c.x,       c.y,       c.z,      c.w, texCoords[k][0], texCoords[k][1],
-                    p.x + d.x, p.y + d.y, p.z + d.z};
+      const float* st = texCoords[k];
+      *out = Corner{c.x, c.y, c.z, c.w, st[0], st[1], p.x + d.x, p.y + d.y, p.z + d.z};
     }
   }
 }
@@ -111,7 +145,7 @@ void FlareScene::fillCorners() {
 // it (Mesa), so a frame depended on the frames drawn before it.
 void FlareScene::drawSquares() {
   fillCorners();
-  const uint32_t corners = static_cast<uint32_t>(count) * kCornersPerSquare;
+  const uint32_t corners = static_cast<uint32_t>(count_) * kCornersPerSquare;
   cornerBuffer_.upload(corners * sizeof(Corner), corners_.get());
   cornerBuffer_.bind();
   glEnableClientState(GL_COLOR_ARRAY);
@@ -140,7 +174,7 @@ int32_t FlareScene::render(RenderPass pass) {
       glBindTexture(GL_TEXTURE_2D, showTextures.spriteTexture.glName);
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
       glEnable(GL_BLEND);
-      if (darkening)
+      if (light_ == FlareLight::Darkening)
         glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
       else
         glBlendFunc(GL_SRC_COLOR, GL_ONE);

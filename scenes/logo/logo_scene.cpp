@@ -21,7 +21,7 @@ int32_t LogoScene::init() {
 int32_t LogoScene::update(double, double dt) {
   if (!active) return 0;
   PtrListCursor cursor;
-  cursor.begin(groups);
+  cursor.begin(groups_);
   while (auto* group = static_cast<LetterGroup*>(cursor.next()))
     if (group->fades) group->fade(dt);
   return 0;
@@ -31,21 +31,26 @@ LetterGroup* LogoScene::addLetterGroup(int key) {
   created_.push_back(std::make_unique<LetterGroup>());
   LetterGroup* group = created_.back().get();
   group->key = key;
-  groups.append(group);
+  groups_.append(group);
   return group;
 }
 
 void LogoScene::removeLetterGroup(LetterGroup* group) {
   uint32_t i = 0;
-  for (PtrListNode* node = groups.head; node; node = node->next, ++i)
+  for (PtrListNode* node = groups_.head; node; node = node->next, ++i)
     if (node->data == group) {
-      groups.removeAt(i);
+      groups_.removeAt(i);
       return;
     }
 }
 
+void LogoScene::setLook(const Material& material, float outlineWidth) {
+  material_ = material;
+  outlineWidth_ = outlineWidth;
+}
+
 int32_t LogoScene::render(RenderPass pass) {
-  if (visible) renderLetters(pass, material, outlineWidth);
+  if (visible) renderLetters(pass, material_, outlineWidth_);
   return 0;
 }
 
@@ -53,7 +58,7 @@ void LogoScene::drawLetters(Drawing drawing, uint32_t culledFace) const {
   const OutlineFont& font =
       drawing == Drawing::Outline ? outlineFonts.arialLines : outlineFonts.arialPolygons;
   beginGlyphRun(culledFace);
-  for (PtrListNode* node = groups.head; node; node = node->next) {
+  for (PtrListNode* node = groups_.head; node; node = node->next) {
     const auto* g = static_cast<const LetterGroup*>(node->data);
     if (g->key != 0) continue;
     for (int i = 0; i < g->count; ++i) {

@@ -16,6 +16,7 @@
 #include "scenes/logo/letter_group.h"
 #include "scenes/logo/letter_scene.h"
 
+// Draws in the depth, shadow and colour passes.
 class LogoScene : public LetterScene {
  public:
   // 1 when the outline or the scaled depth-only program cannot be built.
@@ -28,15 +29,21 @@ class LogoScene : public LetterScene {
   // Takes the group out of the drawing list; a group not in it is ignored.
   void removeLetterGroup(LetterGroup* group);
 
-  // Changed by the show script while the show runs.
-  Material material{Vec4(0.15f, 0.15f, 0.15f, 1), Vec4(0.2f, 0.2f, 0.16f, 1),
-                    Vec4(0.3f, 0.3f, 0.3f, 1), 8.0f};
-  float outlineWidth = 2.0f;  // line width of the outlines, pixels
+  // The letters' look from now on: their material and the line width of
+  // their outlines in pixels (the show script changes it once).
+  void setLook(const Material& material, float outlineWidth);
 
-  PtrList groups;  // of LetterGroup, drawn in insertion order
+  const PtrList& groups() const { return groups_; }  // of LetterGroup, drawn in insertion order
+  const Material& material() const { return material_; }
+  float outlineWidth() const { return outlineWidth_; }
 
  private:
   void drawLetters(Drawing drawing, uint32_t culledFace) const override;
+
+  Material material_{Vec4(0.15f, 0.15f, 0.15f, 1), Vec4(0.2f, 0.2f, 0.16f, 1),
+                     Vec4(0.3f, 0.3f, 0.3f, 1), 8.0f};
+  float outlineWidth_ = 2.0f;
+  PtrList groups_;
 
   std::vector<std::unique_ptr<LetterGroup>> created_;
 };

@@ -44,18 +44,32 @@ Vec4 add(const Vec4& a, const Vec4& b, float k) {
 }  // namespace
 
 int32_t TextOverlayScene::init() {
-  vanishDelay = 4.0f;
-  letterSize = Vec4(30, 30, 30, 30);
-  fixedDirectionOn = false;
+  vanishDelay_ = 4.0f;
+  letterSize_ = Vec4(30, 30, 30, 30);
+  fixedDirectionOn_ = false;
   return 0;
+}
+
+void TextOverlayScene::setLetterLook(float vanishDelay, const Vec4& letterSize) {
+  vanishDelay_ = vanishDelay;
+  letterSize_ = letterSize;
+}
+
+void TextOverlayScene::fixDirection(const Vec4& up) {
+  fixedDirection_ = up;
+  fixedDirectionOn_ = true;
 }
 
 bool TextOverlayScene::addTextFromFile(const char* text, const char* pathFile, float spread,
                                        double start, double end) {
   std::unique_ptr<CameraPath> path = loadCameraPath(pathFile);
   if (!path) return false;
-  loadedPaths_.push_back(std::move(path));
-  return addTextOnPath(text, loadedPaths_.back().get(), spread, start, end);
+  return addTextOnPath(text, keepPath(std::move(path)), spread, start, end);
+}
+
+CameraPath* TextOverlayScene::keepPath(std::unique_ptr<CameraPath> path) {
+  keptPaths_.push_back(std::move(path));
+  return keptPaths_.back().get();
 }
 
 bool TextOverlayScene::addTextOnPath(const char* text, CameraPath* path, float spread, double start,
@@ -67,19 +81,20 @@ bool TextOverlayScene::addTextOnPath(const char* text, CameraPath* path, float s
   item.offsetPath = path->cloneShifted(0, 0, 0, 0);
   item.start = start;
   item.end = end;
-  layOutText(item, text, spread, metrics ? metrics : outlineFonts.arialPolygons.metrics);
-  item.group = logo->addLetterGroup(0);
-  items.append(&item);
+  layOutText(item, text, spread,
+             links_.metrics ? links_.metrics : outlineFonts.arialPolygons.metrics);
+  item.group = links_.logo->addLetterGroup(0);
+  items_.append(&item);
   return true;
 }
 
 Vec4 TextOverlayScene::upDirection() const {
-  return fixedDirectionOn ? fixedDirection : camera.world.column(1);
+  return fixedDirectionOn_ ? fixedDirection_ : camera.world.column(1);
 }
 
 int32_t TextOverlayScene::update(double t, double) {
   if (!active) return 0;
-  for (PtrListNode* node = items.head; node; node = node->next)
+  for (PtrListNode* node = items_.head; node; node = node->next)
     updateItem(*static_cast<TextItem*>(node->data), t);
   return 0;
 }
@@ -94,7 +109,7 @@ void TextOverlayScene::updateItem(TextItem& item, double t) {
     const int slot = item.letterSlots[j];
     if (slot < 0) {
       if (item.letterParameters[j] < item.progress) showLetter(item, j, t);
-    } else if (t - g.appearTime[slot] > vanishDelay && g.shown[slot] == 1.0f) {
+    } else if (t - g.appearTime[slot] > vanishDelay_ && g.shown[slot] == 1.0f) {
       burstLetter(item, j);
     }
   }
@@ -103,7 +118,7 @@ void TextOverlayScene::updateItem(TextItem& item, double t) {
 void TextOverlayScene::showLetter(TextItem& item, int j, double t) {
   LetterGroup& g = *item.group;
   const int slot =
-      g.addLetter(static_cast<uint8_t>(item.text[j]), item.letterMatrices[j], letterSize);
+      g.addLetter(static_cast<uint8_t>(item.text[j]), item.letterMatrices[j], letterSize_);
   item.letterSlots[j] = slot;
   g.thresh[slot] = kBurnInFrom;
   g.fades = true;
@@ -116,6 +131,7 @@ void TextOverlayScene::burstLetter(TextItem& item, int j) {
   LetterGroup& g = *item.group;
   const int slot = item.letterSlots[j];
   g.shown[slot] = 0.0f;
+  FlareScene* flares = links_.flares;
   if (!flares) return;
   const Vec4 spacing = letterSpacing(item, j);
   const Vec4 centre = g.letterCentre(slot);
@@ -125,14 +141,13 @@ void TextOverlayScene::burstLetter(TextItem& item, int j) {
     const float x0 = static_cast<float>(randomSigned());
     const float c = static_cast<float>(randomUnit()) * kSpeckStep;
     const Vec4 v(spacing.x * c + x0, spacing.y * c + y0, spacing.z * c + z0, spacing.w * c);
-    const int32_t f = flares->addFlare(add(centre, v, kSpeckStart));
-    flares->previousPositions[f] = add(centre, v, kSpeckStart - kSpeckStep);
     const float shade = kSpeckShade * std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    flares->colors[f] = Vec4(shade, shade, shade, shade);
-    flares->motionFactor[f] = 1.0f;
+    flares->emit(FlareSpawn{add(centre, v, kSpeckStart), add(centre, v, kSpeckStart - kSpeckStep),
+                            Vec4(shade, shade, shade, shade), 1.0f});
   }
-  flares->size = kSpeckSize;
-  flares->moving = true;
+  flares->setSize(kSpeckSize);
+  flares->startMoving();
+  // The first burst switches the specks on.
   flares->visible = 1;
   flares->active = 1;
 }
@@ -148,9 +163,9 @@ int32_t TextOverlayScene::render(RenderPass pass) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glDisable(GL_LIGHTING);
   const Vec4 up = upDirection();
-  const Vec4 offset(-letterSize.y * up.x, -letterSize.y * up.y, -letterSize.y * up.z,
-                    -letterSize.y * up.w);
-  for (PtrListNode* node = items.head; node; node = node->next)
+  const Vec4 offset(-letterSize_.y * up.x, -letterSize_.y * up.y, -letterSize_.y * up.z,
+                    -letterSize_.y * up.w);
+  for (PtrListNode* node = items_.head; node; node = node->next)
     drawRibbon(*static_cast<const TextItem*>(node->data), offset);
   // Depth writes stay off: the overlay pass turns them on at its end.
   glDisable(GL_BLEND);

@@ -2,6 +2,8 @@
 // depth, shadow and colour passes.
 #include "scenes/title_logo/title_logo_scene.h"
 
+#include <iterator>
+
 #include "content/frame_state.h"
 #include "render/outline_font.h"
 #include "scenes/logo/letter_drawing.h"
@@ -19,17 +21,22 @@ constexpr float kRowStep = 60.0f;
 constexpr float kRowHeight = 240.0f;
 // The letters leave their tori at this time after the show's offset.
 constexpr double kSwitchAfterOffset = 104.8;
-constexpr double kGlideSeconds = 4.0;
+constexpr float kGlideSeconds = 4.0f;
 constexpr float kOutlineThresh = 0.2f;
 
 const Material kWhite{Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), 2.0f};
 
-int glideIntoRow(double t, double, uintptr_t path, uintptr_t, uintptr_t, uintptr_t) {
-  reinterpret_cast<CameraSwitcher*>(path)->switchNext(t, kGlideSeconds, 0.0);
+}  // namespace
+
+const TitleLogoRow kTitleLogoEvents[] = {
+    {at(kTimeOffset + kSwitchAfterOffset), GlideIntoRow{kGlideSeconds}},
+};
+const size_t kTitleLogoEventRows = std::size(kTitleLogoEvents);
+
+int TitleLogoScene::handle(const GlideIntoRow& glide, double t, double) {
+  for (CameraSwitcher& path : letterPath_) path.switchNext(t, glide.seconds, 0.0);
   return 0;
 }
-
-}  // namespace
 
 Vec4 TitleLogoScene::letterSize(int i) {
   // The "P" and the "08" stand taller.
@@ -39,40 +46,38 @@ Vec4 TitleLogoScene::letterSize(int i) {
 
 int32_t TitleLogoScene::init() {
   if (buildLetterPrograms(LetterLook{"LogoFont.fsf", false}) != 0) return 1;
-  setupLetterPaths(timeline);
+  setupLetterPaths();
   return 0;
 }
 
-void TitleLogoScene::setupLetterPaths(Timeline* events) {
-  const double switchAt = kTimeOffset + kSwitchAfterOffset;
+void TitleLogoScene::setupLetterPaths() {
   for (int i = 0; i < kTitleLetters; ++i) {
-    besideTorus_[i] = std::make_unique<TransformedPoint>(&torusAnchor[i], &anchorPoint[i]);
+    besideTorus_[i] = std::make_unique<TransformedPoint>(&torusAnchor_[i], &anchorPoint_[i]);
     inRow_[i] = std::make_unique<FixedPoint>(
         Vec4(kRowStartX - kRowStep * static_cast<float>(i), kRowHeight, 0, 0));
-    CameraSwitcher& path = letterPath[i];
+    CameraSwitcher& path = letterPath_[i];
     path.core.entries.clear();
     path.addEntry(besideTorus_[i].get());
     path.addEntry(inRow_[i].get());
     path.reset();
-    if (events)
-      events->add(glideIntoRow, reinterpret_cast<uintptr_t>(&path), 0, 0, 0, kEventOnce, switchAt,
-                  0.0, 0.0);
   }
+  if (links_.timeline) addEventRows(*links_.timeline, *this, kTitleLogoEvents, kTitleLogoEventRows);
 }
 
 int32_t TitleLogoScene::update(double t, double dt) {
   if (!active) return 0;
   for (int i = 0; i < kTitleLetters; ++i) {
-    Mat4& anchor = torusAnchor[i];
+    Mat4& anchor = torusAnchor_[i];
     anchor.identity();
+    const TorusAnchors& tori = links_.tori;
     if (tori.model && tori.angle && tori.rad) {
       const Vec4 at = tori.model[i].translation();
       anchor.setRotation(tori.angle[i]);
       anchor.setTranslation(at.x, at.y, at.z);
-      anchorPoint[i] = Vec4(kAnchorSide, 0, tori.rad[i] + kAnchorBeyondRing, 0);
+      anchorPoint_[i] = Vec4(kAnchorSide, 0, tori.rad[i] + kAnchorBeyondRing, 0);
     }
-    const Vec4 p = letterPath[i].value(t, dt);
-    Mat4& m = letterMatrix[i];
+    const Vec4 p = letterPath_[i].value(t, dt);
+    Mat4& m = letterMatrix_[i];
     m.identity();
     m.setRotation(0, 180, 0);  // facing along -z
     m.setTranslation(p.x, p.y, p.z);
@@ -93,7 +98,7 @@ void TitleLogoScene::drawLetters(Drawing drawing, uint32_t culledFace) const {
   const Mat4 glyphSpace;
   beginGlyphRun(culledFace);
   for (int i = 0; i < kTitleLetters; ++i) {
-    const Mat4& m = letterMatrix[i];
+    const Mat4& m = letterMatrix_[i];
     setLetterUniforms(drawing, m, glyphSpace, letterSize(i), 0.0f, kOutlineThresh);
     drawGlyphAt(font, m, static_cast<uint8_t>(kText[i]));
   }

@@ -4,11 +4,13 @@
 // row, where they stay.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <variant>
 
+#include "base/event_rows.h"
 #include "base/math.h"
-#include "base/timeline.h"
 #include "content/camera_path.h"
 #include "content/camera_switcher.h"
 #include "scenes/logo/letter_scene.h"
@@ -25,33 +27,52 @@ struct TorusAnchors {
   const float* rad = nullptr;
 };
 
+// --- the title's own event (title_logo_scene.cpp) ---
+struct GlideIntoRow {
+  float seconds;  // every letter leaves its torus for its place in the row
+};
+using TitleLogoAction = std::variant<GlideIntoRow>;
+using TitleLogoRow = EventRow<TitleLogoAction>;
+
+extern const TitleLogoRow kTitleLogoEvents[];
+extern const size_t kTitleLogoEventRows;
+
+// What the letters play with, set by the show before init.
+struct TitleLogoLinks {
+  Timeline* timeline = nullptr;  // where init lays the glide into the row
+  TorusAnchors tori;
+};
+
+// Draws in the depth, shadow and colour passes.
 class TitleLogoScene : public LetterScene {
  public:
-  // Builds the programs, then the letter paths and their switch events on
-  // `timeline`; 1 when the scaled depth-only or the outline program cannot
-  // be built.
+  void link(const TitleLogoLinks& links) { links_ = links; }
+
+  // Builds the programs, then the letter paths and their events; 1 when the
+  // scaled depth-only or the outline program cannot be built.
   int32_t init() override;
   int32_t update(double t, double dt) override;
   int32_t render(RenderPass pass) override;
 
   // Each letter's path: beside its torus, then its place in the row; the
-  // switch between them is put on the timeline when there is one.
-  void setupLetterPaths(Timeline* timeline);
+  // rows are laid on the timeline when there is one.
+  void setupLetterPaths();
+
+  int handle(const GlideIntoRow& glide, double t, double step);
 
   static const char kText[kTitleLetters + 1];
-  TorusAnchors tori;
-  Timeline* timeline = nullptr;  // where init puts the glide into the row
-
-  Mat4 letterMatrix[kTitleLetters];
-  Mat4 torusAnchor[kTitleLetters];
-  Vec4 anchorPoint[kTitleLetters];
-  CameraSwitcher letterPath[kTitleLetters];
-
   static Vec4 letterSize(int i);
+  // Letter i's place in the world as the last update left it.
+  const Mat4& letterMatrix(int i) const { return letterMatrix_[i]; }
 
  private:
   void drawLetters(Drawing drawing, uint32_t culledFace) const override;
 
+  TitleLogoLinks links_;
+  Mat4 letterMatrix_[kTitleLetters];
+  Mat4 torusAnchor_[kTitleLetters];
+  Vec4 anchorPoint_[kTitleLetters];
+  CameraSwitcher letterPath_[kTitleLetters];
   std::unique_ptr<TransformedPoint> besideTorus_[kTitleLetters];
   std::unique_ptr<FixedPoint> inRow_[kTitleLetters];
 };

@@ -35,7 +35,7 @@ void TorusScene::bindHeights(uint32_t unit) {
   glEnable(GL_TEXTURE_2D);
   if (uploadedHeightVersion != heightVersion) {
     respecifyLuminanceTexture(heightTexture, 2 * shape.rings, 2 * shape.segments,
-                              heightImage.get());
+                              heightImage_.get());
     uploadedHeightVersion = heightVersion;
   } else {
     glBindTexture(GL_TEXTURE_2D, heightTexture);

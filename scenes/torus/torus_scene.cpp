@@ -36,7 +36,7 @@ int32_t TorusScene::initWithoutDrawing() {
 
 int32_t TorusScene::setUp(bool withDrawing) {
   drawing = withDrawing;
-  registerEvents();
+  layEvents();
   shape = TorusBlockShape();
   std::fill(sparkCounts, sparkCounts + kTorusCount, 0);
   sparkLists.reset(new int32_t[kTorusCount * kSparkCapacity]);
@@ -59,19 +59,19 @@ int32_t TorusScene::setUp(bool withDrawing) {
   }
 
   const int32_t texels = 4 * shape.rings * shape.segments;
-  heightImage.reset(new float[texels]());
+  heightImage_.reset(new float[texels]());
   for (int r = 0; r < shape.rings; ++r)
     for (int s = 0; s < shape.segments; ++s)
-      heightImage[2 * s * 2 * shape.rings + 2 * r] = kFullHeight;
+      heightImage_[2 * s * 2 * shape.rings + 2 * r] = kFullHeight;
   fillCellPhases();
   if (drawing) {
-    heightTexture = createLuminanceTexture(2 * shape.rings, 2 * shape.segments, heightImage.get());
+    heightTexture = createLuminanceTexture(2 * shape.rings, 2 * shape.segments, heightImage_.get());
     uploadedHeightVersion = heightVersion;
   }
 
   values = std::make_unique<TorusValues>();
   values->reset();
-  values->listenTo(levels);
+  values->listenTo(links_.levels);
 
   // One second of motion, so that the first shown frame has settled values
   // and a previous state for the velocity pass.
@@ -96,7 +96,7 @@ void TorusScene::updateHeights(double t) {
   for (int r = 0; r < R; ++r) {
     for (int s = 0; s < S; ++s) {
       const int v = static_cast<int>(std::sin(t + cellPhase[r * S + s]) * kFullHeight);
-      heightImage[2 * s * 2 * R + 2 * r] = static_cast<float>(std::clamp(v, 0, 255));
+      heightImage_[2 * s * 2 * R + 2 * r] = static_cast<float>(std::clamp(v, 0, 255));
     }
   }
   ++heightVersion;
@@ -120,8 +120,8 @@ void TorusScene::updateWheels(double t, double dt) {
 
 int32_t TorusScene::update(double t, double dt) {
   if (!active) return 0;
-  if (!pulseKicked && t >= kPulseKickTime) {
-    pulseKicked = true;
+  if (!pulseKicked_ && t >= kPulseKickTime) {
+    pulseKicked_ = true;
     values->radiusPulse.trigger(t);
   }
   state_.previous.frameStep = frameStep;
@@ -133,7 +133,8 @@ int32_t TorusScene::update(double t, double dt) {
   return 0;
 }
 
-void TorusScene::queryTori(int32_t* count, Vec4** positions, float** radii, float** minorRadii) {
+void TorusScene::queryTori(int32_t* count, const Vec4** positions, const float** radii,
+                           const float** minorRadii) {
   *count = kTorusCount;
   std::fill(state_.minorRadii, state_.minorRadii + kTorusCount, shape.minorRadius);
   *positions = state_.position;

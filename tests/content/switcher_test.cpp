@@ -99,23 +99,6 @@ TEST(ValueSwitcher, SwitchDuringAFadeReplacesTheIncomingEntry) {
   EXPECT_EQ(s.core.current, &c);
 }
 
-TEST(ValueSwitcher, TimelineCallbackSwitchesAndFinishes) {
-  Probe a(0), b(8);
-  ValueSwitcher s;
-  s.addEntry(&a);
-  s.addEntry(&b);
-  s.reset();
-  const float duration = 2;
-  EXPECT_EQ(switchValueEvent(3, 0.02, reinterpret_cast<uintptr_t>(&s),
-                             reinterpret_cast<uintptr_t>(&duration), 0, 0),
-            1);
-  EXPECT_FLOAT_EQ(s.value(4, 0), 4);
-  EXPECT_EQ(b.startOffset, 0);
-  // No duration pointer: a cut.
-  switchValueEvent(5, 0.02, reinterpret_cast<uintptr_t>(&s), 0, 0, 0);
-  EXPECT_EQ(s.value(5, 0), 0);
-}
-
 TEST(CameraSwitcher, BlendsAllFourComponents) {
   FixedPoint p(Vec4(0, 0, 0, 0)), q(Vec4(10, 20, 30, 40));
   CameraSwitcher s;

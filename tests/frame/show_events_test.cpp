@@ -35,13 +35,13 @@ TEST(ShowFrameEvents, LinesTakeTheCamerasUpAxisOnceAfter107Seconds) {
   const TextOverlayScene* overlay = &show->textOverlay;
   camera.world.setColumn(1, Vec4(0.1f, 0.9f, 0.2f, 0));
   runShowFrameEvents(*show, 107.0, 0.02);
-  EXPECT_FALSE(overlay->fixedDirectionOn);
+  EXPECT_EQ(overlay->fixedDirection(), nullptr);
   runShowFrameEvents(*show, 107.02, 0.02);
-  ASSERT_TRUE(overlay->fixedDirectionOn);
-  EXPECT_EQ(overlay->fixedDirection.y, 0.9f);
+  ASSERT_NE(overlay->fixedDirection(), nullptr);
+  EXPECT_EQ(overlay->fixedDirection()->y, 0.9f);
   camera.world.setColumn(1, Vec4(0, 1, 0, 0));
   runShowFrameEvents(*show, 130.0, 22.98);
-  EXPECT_EQ(overlay->fixedDirection.y, 0.9f) << "taken once only";
+  EXPECT_EQ(overlay->fixedDirection()->y, 0.9f) << "taken once only";
 }
 
 }  // namespace

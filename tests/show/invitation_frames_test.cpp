@@ -43,11 +43,9 @@ class ShowLines : public SceneGlTest {
     cast.textOverlay = &overlay;
     ASSERT_EQ(logo.init(), 0);
     ASSERT_EQ(flares.init(), 0);
-    flares.darkening = true;
     ASSERT_EQ(overlay.init(), 0);
     script.lay(cast);
-    overlay.logo = &logo;
-    overlay.flares = &flares;
+    overlay.link(TextOverlayLinks{&logo, &flares, nullptr});
     logo.active = logo.visible = overlay.active = overlay.visible = 1;
     shotStage().scenes[SceneId::Logo] = &logo;
     shotStage().scenes[SceneId::Flares2] = &flares;
@@ -61,8 +59,7 @@ class ShowLines : public SceneGlTest {
       timeline.run(now, kStep);
       if (!directionFixed && now > kFixedDirectionTime) {
         directionFixed = true;
-        overlay.fixedDirection = camera.world.column(1);
-        overlay.fixedDirectionOn = true;
+        overlay.fixDirection(camera.world.column(1));
       }
       setPerspective(800, 450, frame.config.fieldOfView, 2.0f, 3600.0f);
       evaluateCamera(paths, now, kStep, &eye, &aim);
@@ -81,7 +78,7 @@ class ShowLines : public SceneGlTest {
   }
 
   const TextItem& line(int i) const {
-    return *static_cast<const TextItem*>(overlay.items.at(static_cast<uint32_t>(i)));
+    return *static_cast<const TextItem*>(overlay.items().at(static_cast<uint32_t>(i)));
   }
 
   Timeline timeline;
@@ -89,7 +86,7 @@ class ShowLines : public SceneGlTest {
   ShowScript script;
   ShowCamera paths;  // the show's eye and aim
   LogoScene logo;
-  FlareScene flares;
+  FlareScene flares{FlareLight::Darkening};
   TextOverlayScene overlay;
   double now = 0.0;
   bool directionFixed = false;
@@ -143,7 +140,7 @@ LineView viewOf(const TextItem& item) {
 
 TEST_F(ShowLines, EachLineIsReadableInTheFrameWhileItIsWritten) {
   layInvitationText(overlay);
-  for (uint32_t i = 0; i < overlay.items.count; ++i) {
+  for (uint32_t i = 0; i < overlay.items().count; ++i) {
     const TextItem& item = line(static_cast<int>(i));
     char name[32];
     std::snprintf(name, sizeof name, "line_%02u.png", i + 1);
@@ -179,8 +176,9 @@ int darker(const CapturedImage& image, const CapturedImage& reference, int by) {
 
 TEST_F(ShowLines, OneLineBeingWrittenSolidAndBursting) {
   // "TO (RE)CLAIM THE THRONE" alone, through the show's camera of its time.
-  const InvitationLine& l = invitationLines[1];
-  ASSERT_TRUE(overlay.addTextFromFile(l.text, l.pathFile, l.spread, l.start, l.end));
+  const InvitationRow& row = kInvitationLines[1];
+  const auto& l = std::get<LineOnFilePath>(row.action);
+  ASSERT_TRUE(overlay.addTextFromFile(l.text, l.pathFile, l.spread, row.when.start, row.when.end));
   const TextItem& item = line(0);
   const LetterGroup& g = *item.group;
   struct Moment {
@@ -210,12 +208,12 @@ TEST_F(ShowLines, OneLineBeingWrittenSolidAndBursting) {
       for (int j = 0; j < g.count; ++j) EXPECT_EQ(g.thresh[j], 0.0f) << j;
       EXPECT_LT(brighter(frames[m], empty[m], 150), 200);
       EXPECT_GT(darker(frames[m], empty[m], 30), 3000);
-      EXPECT_EQ(flares.count, 0);
+      EXPECT_EQ(flares.count(), 0);
     } else {
       // The first letters have burst into dark specks, the last still stand.
       EXPECT_EQ(g.shown[0], 0.0f);
       EXPECT_EQ(g.shown[g.count - 1], 1.0f);
-      EXPECT_GT(flares.count, 4 * TextOverlayScene::kBurstSpecks);
+      EXPECT_GT(flares.count(), 4 * TextOverlayScene::kBurstSpecks);
       EXPECT_GT(darker(frames[m], frames[1], 30), 1000) << "specks darken the sky";
     }
   }

@@ -55,17 +55,15 @@ TEST(InvitationLines, LaidDownAsTheInvitationReads) {
   LogoScene logo;
   FlareScene flares;
   TextOverlayScene overlay;
-  overlay.logo = &logo;
-  overlay.flares = &flares;
   GlyphOutlineMetrics metrics[256];
   for (GlyphOutlineMetrics& m : metrics) m.cellIncX = 0.6f;
-  overlay.metrics = metrics;
+  overlay.link(TextOverlayLinks{&logo, &flares, metrics});
   layInvitationText(overlay);
 
-  ASSERT_EQ(overlay.items.count, std::size(kLines));
+  ASSERT_EQ(overlay.items().count, std::size(kLines));
   for (size_t i = 0; i < std::size(kLines); ++i) {
     const Expected& e = kLines[i];
-    const auto* item = static_cast<const TextItem*>(overlay.items.at(static_cast<uint32_t>(i)));
+    const auto* item = static_cast<const TextItem*>(overlay.items().at(static_cast<uint32_t>(i)));
     SCOPED_TRACE(e.text);
     EXPECT_STREQ(item->text, e.text);
     EXPECT_EQ(item->letterCount, static_cast<int>(std::strlen(e.text)));
@@ -79,16 +77,19 @@ TEST(InvitationLines, LaidDownAsTheInvitationReads) {
       EXPECT_EQ(firstKeyValue(item->path->x), firstKeyValue(file->x));
       EXPECT_EQ(firstKeyValue(item->path->z), firstKeyValue(file->z));
     } else {
-      EXPECT_EQ(item->path, textPaths[e.textPath].get());
+      // One of the straight text paths, at its height.
+      const Vec4 from = item->path->value(0, 0);
+      EXPECT_EQ(from.x, 300.0f);
+      EXPECT_EQ(from.y, 220.0f - 40.0f * e.textPath);
     }
   }
   // Lines in one block start 0.55 s apart, the step taken in single precision.
-  const auto* norvia = static_cast<const TextItem*>(overlay.items.at(8));
+  const auto* norvia = static_cast<const TextItem*>(overlay.items().at(8));
   EXPECT_EQ(norvia->start, 107.0 + static_cast<double>(3 * 0.55f));
 }
 
 TEST(InvitationLines, TextPathsRunAcrossAtFiveHeights) {
-  buildTextPaths();
+  const TextPaths textPaths = buildTextPaths();
   for (int i = 0; i < kTextPathCount; ++i) {
     const float height = 220.0f - 40.0f * i;
     const Vec4 from = textPaths[i]->value(0, 0), mid = textPaths[i]->value(0.5, 0),
@@ -102,8 +103,11 @@ TEST(InvitationLines, TextPathsRunAcrossAtFiveHeights) {
     }
   }
   // The lowest path carries no line.
-  for (const InvitationLine& line : invitationLines)
-    EXPECT_TRUE(line.pathFile || line.textPath < kTextPathCount - 1) << line.text;
+  for (const InvitationRow& row : kInvitationLines) {
+    if (const auto* line = std::get_if<LineOnTextPath>(&row.action)) {
+      EXPECT_LT(line->textPath, kTextPathCount - 1) << line->text;
+    }
+  }
 }
 
 }  // namespace

@@ -218,22 +218,22 @@ TEST_F(ShowScriptTest, DropsFarBoxesTenTimesASecondAndCutsTheCamera) {
 
 TEST_F(ShowScriptTest, TitlePartMovesTheTreeAndBoxesReturnAtTheirRate) {
   runTo(87.9, [](double) {});
-  EXPECT_EQ(overlay.vanishDelay, 4.0f);
-  EXPECT_EQ(logo.outlineWidth, 2.0f);
+  EXPECT_EQ(overlay.vanishDelay(), 4.0f);
+  EXPECT_EQ(logo.outlineWidth(), 2.0f);
   runTo(88.0, [](double) {});
   EXPECT_EQ(titleLogo.active, 1);
   // Letters from here on: white-lit, thin outlines; lines stay longer with
   // wider, flatter letters.
-  EXPECT_EQ(logo.material.diffuse.x, 1.0f);
-  EXPECT_EQ(logo.material.specular.y, 1.0f);
-  EXPECT_EQ(logo.material.ambient.z, 1.0f);
-  EXPECT_EQ(logo.material.shininess, 32.0f);
-  EXPECT_EQ(logo.outlineWidth, 1.0f);
-  EXPECT_EQ(overlay.vanishDelay, 7.0f);
-  EXPECT_EQ(overlay.letterSize.x, 40.0f);
-  EXPECT_EQ(overlay.letterSize.y, 25.0f);
-  EXPECT_EQ(overlay.letterSize.z, 20.0f);
-  EXPECT_EQ(overlay.letterSize.w, 0.0f);
+  EXPECT_EQ(logo.material().diffuse.x, 1.0f);
+  EXPECT_EQ(logo.material().specular.y, 1.0f);
+  EXPECT_EQ(logo.material().ambient.z, 1.0f);
+  EXPECT_EQ(logo.material().shininess, 32.0f);
+  EXPECT_EQ(logo.outlineWidth(), 1.0f);
+  EXPECT_EQ(overlay.vanishDelay(), 7.0f);
+  EXPECT_EQ(overlay.letterSize().x, 40.0f);
+  EXPECT_EQ(overlay.letterSize().y, 25.0f);
+  EXPECT_EQ(overlay.letterSize().z, 20.0f);
+  EXPECT_EQ(overlay.letterSize().w, 0.0f);
   EXPECT_EQ(titleLogo.visible, 1);
   EXPECT_FLOAT_EQ(boxes.treeOffset.x, 90.0f);
   EXPECT_FLOAT_EQ(frame.config.fieldOfView, 70.0f);

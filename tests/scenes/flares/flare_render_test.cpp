@@ -25,15 +25,15 @@ constexpr float kSize = 12.0f;
 void fillGlows(FlareScene& flares) {
   for (int k = 0; k < 12; ++k) {
     const float a = k * 0.5236f;
-    const int32_t i = flares.addFlare(Vec4(120 * std::cos(a), 60 + 120 * std::sin(a), 0, 1));
+    const Vec4 p(120 * std::cos(a), 60 + 120 * std::sin(a), 0, 1);
     // A faint alpha, as the box-drop gives them: alpha is the glow amount.
-    flares.colors[i] = Vec4(1.0f, 0.4f + 0.05f * k, 0.2f, 0.1f);
+    flares.emit(FlareSpawn{p, p, Vec4(1.0f, 0.4f + 0.05f * k, 0.2f, 0.1f)});
   }
 }
 void fillSpecks(FlareScene& flares) {
   for (int k = 0; k < 7; ++k) {
-    const int32_t i = flares.addFlare(Vec4(-150 + 50 * k, -110, 0, 1));
-    flares.colors[i] = Vec4(0.8f, 0.8f, 0.8f, 0);
+    const Vec4 p(-150 + 50 * k, -110, 0, 1);
+    flares.emit(FlareSpawn{p, p, Vec4(0.8f, 0.8f, 0.8f, 0)});
   }
 }
 
@@ -52,9 +52,8 @@ class FlareRenderTest : public GlTest {
     for (FlareScene* f : {&glows, &specks}) {
       ASSERT_EQ(f->init(), 0);
       f->visible = 1;
-      f->size = kSize;
+      f->setSize(kSize);
     }
-    specks.darkening = true;
     fillGlows(glows);
     fillSpecks(specks);
     shotStage().scenes[SceneId::Flares1] = &glows;
@@ -77,7 +76,8 @@ class FlareRenderTest : public GlTest {
 
   const Vec4 kEye{0, 0, -400, 1};
   const Vec4 kAim{0, 0, 0, 1};
-  FlareScene glows, specks;
+  FlareScene glows;
+  FlareScene specks{FlareLight::Darkening};
   CapturedImage image;
 };
 
@@ -86,14 +86,14 @@ TEST_F(FlareRenderTest, GlowsBrightenAndSpecksDarkenSquaresOfTheGlobalSize) {
   writeTestPng(image, "flares.png");
 
   const int fog = sum(pixelOf(Vec4(0, 60, 0, 1)));  // the ring's empty centre
-  for (int32_t i = 0; i < glows.count; ++i) {
-    const Vec4& p = glows.positions[i];
+  for (int32_t i = 0; i < glows.count(); ++i) {
+    const Vec4& p = glows.position(i);
     EXPECT_GT(sum(pixelOf(p)), fog + 150) << "glow " << i;
     // Two half edges out the square has ended (bloom is faint there).
     EXPECT_LT(sum(pixelOf(Vec4(p.x, p.y - 2 * kSize, p.z, 1))), fog + 30) << "glow " << i;
   }
-  for (int32_t i = 0; i < specks.count; ++i) {
-    const Vec4& p = specks.positions[i];
+  for (int32_t i = 0; i < specks.count(); ++i) {
+    const Vec4& p = specks.position(i);
     EXPECT_LT(sum(pixelOf(p)), fog / 2) << "speck " << i;
     EXPECT_GT(sum(pixelOf(Vec4(p.x, p.y + 2 * kSize, p.z, 1))), fog - 10) << "speck " << i;
   }

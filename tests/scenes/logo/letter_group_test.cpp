@@ -92,9 +92,9 @@ TEST(LogoScene, RemovingAGroupLeavesTheOthersListedAndFading) {
   scene.removeLetterGroup(groups[1]);  // no longer listed: nothing happens
   LetterGroup stranger;
   scene.removeLetterGroup(&stranger);
-  ASSERT_EQ(scene.groups.count, 2u);
-  EXPECT_EQ(scene.groups.at(0), groups[0]);
-  EXPECT_EQ(scene.groups.at(1), groups[2]);
+  ASSERT_EQ(scene.groups().count, 2u);
+  EXPECT_EQ(scene.groups().at(0), groups[0]);
+  EXPECT_EQ(scene.groups().at(1), groups[2]);
 
   scene.update(0.0, 0.5);
   EXPECT_FLOAT_EQ(groups[0]->thresh[0], 0.5f);
@@ -105,7 +105,7 @@ TEST(LogoScene, RemovingAGroupLeavesTheOthersListedAndFading) {
   EXPECT_EQ(groups[1]->count, 1);
 
   LetterGroup* later = scene.addLetterGroup(0);
-  EXPECT_EQ(scene.groups.last(), later);
+  EXPECT_EQ(scene.groups().last(), later);
 }
 
 }  // namespace

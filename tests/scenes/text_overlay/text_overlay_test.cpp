@@ -36,16 +36,13 @@ class TextOverlayTest : public ::testing::Test {
     w.cellIncX = 1.5f;
     camera.world.identity();
     ASSERT_EQ(flares.init(), 0);
-    flares.darkening = true;
-    scene.logo = &logo;
-    scene.flares = &flares;
-    scene.metrics = metrics;
+    scene.link(TextOverlayLinks{&logo, &flares, metrics});
     ASSERT_EQ(scene.init(), 0);
     scene.active = 1;
     logo.active = 1;
   }
 
-  TextItem& item(int i) { return *static_cast<TextItem*>(scene.items.at(i)); }
+  TextItem& item(int i) { return *static_cast<TextItem*>(scene.items().at(i)); }
 
   // Frames of 10 ms, updating as the frame loop does (logo before overlay).
   void runUntil(double until) {
@@ -57,7 +54,7 @@ class TextOverlayTest : public ::testing::Test {
 
   GlyphOutlineMetrics metrics[256];
   LogoScene logo;
-  FlareScene flares;
+  FlareScene flares{FlareLight::Darkening};
   TextOverlayScene scene;
   std::unique_ptr<CameraPath> path = straightPath();
   int frame = 0;
@@ -74,7 +71,7 @@ TEST_F(TextOverlayTest, TextIsCentredOnTheMiddleShareOfThePath) {
   EXPECT_DOUBLE_EQ(it.letterParameters[1], 0.25 + 0.5 * 0.25);
   EXPECT_DOUBLE_EQ(it.letterParameters[2], 0.25 + 0.5 * 0.75);
   for (int j = 0; j < 3; ++j) EXPECT_EQ(it.letterSlots[j], -1);
-  EXPECT_EQ(logo.groups.last(), it.group);
+  EXPECT_EQ(logo.groups().last(), it.group);
 }
 
 TEST_F(TextOverlayTest, LettersAppearInOrderOnceTheFrontHasPassedThem) {
@@ -108,8 +105,7 @@ TEST_F(TextOverlayTest, LettersAppearInOrderOnceTheFrontHasPassedThem) {
 
 TEST_F(TextOverlayTest, LettersHangBelowThePathUprightAlongTheDirection) {
   // A line up direction tilted towards +z; the path runs along -x.
-  scene.fixedDirectionOn = true;
-  scene.fixedDirection = Vec4(0, 0.8f, 0.6f, 0);
+  scene.fixDirection(Vec4(0, 0.8f, 0.6f, 0));
   scene.addTextOnPath("AB", path.get(), 0.5f, 10.0, 11.0);
   runUntil(11.0);
   const TextItem& it = item(0);
@@ -134,28 +130,28 @@ TEST_F(TextOverlayTest, LettersBurstAfterTheVanishDelayOnceAndForAll) {
   TextItem& it = item(0);
   runUntil(14.26);  // letter 0 appeared at 10.26
   EXPECT_EQ(it.group->shown[0], 1.0f);
-  EXPECT_EQ(flares.count, 0);
+  EXPECT_EQ(flares.count(), 0);
   EXPECT_FALSE(flares.active);
   runUntil(14.27);
   EXPECT_EQ(it.group->shown[0], 0.0f);
   EXPECT_EQ(it.group->shown[1], 1.0f);
-  EXPECT_EQ(flares.count, TextOverlayScene::kBurstSpecks);
-  EXPECT_TRUE(flares.active && flares.visible && flares.moving);
-  EXPECT_EQ(flares.size, 10.0f);
+  EXPECT_EQ(flares.count(), TextOverlayScene::kBurstSpecks);
+  EXPECT_TRUE(flares.active && flares.visible && flares.moving());
+  EXPECT_EQ(flares.size(), 10.0f);
 
   // Specks of the first letter are pulled along the line (towards -x, the
   // next letter); each starts 10 steps out from the letter's centre.
   const Vec4 centre = it.group->letterCentre(0);
   float meanStepX = 0;
   for (int f = 0; f < TextOverlayScene::kBurstSpecks; ++f) {
-    const Vec4& p = flares.positions[f];
-    const Vec4& q = flares.previousPositions[f];
+    const Vec4& p = flares.position(f);
+    const Vec4& q = flares.previousPosition(f);
     const Vec4 step(p.x - q.x, p.y - q.y, p.z - q.z, 0);
     EXPECT_NEAR(p.y, centre.y + step.y / 0.6f * 10.0f, 1e-3f);
     EXPECT_NEAR(std::fabs(step.y), 0.6f * std::fabs(step.y / 0.6f), 1e-6f);
     const float speed = std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z) / 0.6f;
-    EXPECT_NEAR(flares.colors[f].x, 0.1f * speed, 1e-4f);
-    EXPECT_EQ(flares.motionFactor[f], 1.0f);
+    EXPECT_NEAR(flares.colour(f).x, 0.1f * speed, 1e-4f);
+    EXPECT_EQ(flares.motion(f), 1.0f);
     meanStepX += step.x / TextOverlayScene::kBurstSpecks;
   }
   EXPECT_LT(meanStepX, -1.5f);
@@ -165,16 +161,16 @@ TEST_F(TextOverlayTest, LettersBurstAfterTheVanishDelayOnceAndForAll) {
   runUntil(20.0);
   for (int j = 0; j < 4; ++j) EXPECT_EQ(it.group->shown[j], 0.0f);
   EXPECT_EQ(it.group->count, 4) << "burst letters never reappear";
-  EXPECT_EQ(flares.count, 4 * TextOverlayScene::kBurstSpecks);
+  EXPECT_EQ(flares.count(), 4 * TextOverlayScene::kBurstSpecks);
 }
 
 TEST_F(TextOverlayTest, LastLetterSpecksSpreadOnlyByChance) {
   scene.addTextOnPath("AB", path.get(), 0.5f, 10.0, 11.0);
   runUntil(16.0);
-  ASSERT_EQ(flares.count, 2 * TextOverlayScene::kBurstSpecks);
-  for (int f = TextOverlayScene::kBurstSpecks; f < flares.count; ++f) {
-    const Vec4& p = flares.positions[f];
-    const Vec4& q = flares.previousPositions[f];
+  ASSERT_EQ(flares.count(), 2 * TextOverlayScene::kBurstSpecks);
+  for (int f = TextOverlayScene::kBurstSpecks; f < flares.count(); ++f) {
+    const Vec4& p = flares.position(f);
+    const Vec4& q = flares.previousPosition(f);
     EXPECT_LE(std::fabs(p.x - q.x), 0.6f + 1e-4f);
     EXPECT_LE(std::fabs(p.y - q.y), 0.6f + 1e-4f);
     EXPECT_LE(std::fabs(p.z - q.z), 0.6f + 1e-4f);
@@ -184,8 +180,8 @@ TEST_F(TextOverlayTest, LastLetterSpecksSpreadOnlyByChance) {
 TEST_F(TextOverlayTest, LineWhosePathFileIsMissingIsSkipped) {
   mountSizedArchive(pathArchive.bytes, pathArchive.size);
   EXPECT_FALSE(scene.addTextFromFile("LOST", "textNowhere.anm", 0.9f, 10.0, 11.0));
-  EXPECT_EQ(scene.items.count, 0u);
-  EXPECT_EQ(logo.groups.count, 0u);
+  EXPECT_EQ(scene.items().count, 0u);
+  EXPECT_EQ(logo.groups().count, 0u);
 
   ASSERT_TRUE(scene.addTextFromFile("FOUND", "textReclaim.anm", 0.9f, 10.0, 11.0));
   // The file's key times (0 .. 24 s) now run over 0 .. 1.

@@ -30,7 +30,7 @@ void coveredRows(const CapturedImage& a, const CapturedImage& b, int x0, int x1,
 TEST_F(SceneGlTest, TitleLettersStandInTheirRowThePAndTheDigitsTaller) {
   Timeline timeline;
   TitleLogoScene title;
-  title.timeline = &timeline;
+  title.link(TitleLogoLinks{&timeline, TorusAnchors{}});
   ASSERT_EQ(title.init(), 0);
   title.active = title.visible = 1;
   timeline.run(105.0, 0.01);  // the glide starts

@@ -19,8 +19,8 @@ class TitleLogoFlight : public ::testing::Test {
       angle[i] = Vec4(30.0f * i + 10.0f, 0, 0, 0);
       rad[i] = 80.0f + i;
     }
-    scene.tori = TorusAnchors{model, angle, rad};
-    scene.setupLetterPaths(&timeline);
+    scene.link(TitleLogoLinks{&timeline, TorusAnchors{model, angle, rad}});
+    scene.setupLetterPaths();
     scene.active = 1;
   }
 
@@ -41,7 +41,7 @@ class TitleLogoFlight : public ::testing::Test {
   static Vec4 inRow(int i) { return Vec4(300.0f - 60.0f * i, 240, 0, 0); }
 
   void expectAt(int i, const Vec4& p, float tolerance) const {
-    const Vec4 at = scene.letterMatrix[i].translation();
+    const Vec4 at = scene.letterMatrix(i).translation();
     EXPECT_NEAR(at.x, p.x, tolerance) << "letter " << i;
     EXPECT_NEAR(at.y, p.y, tolerance) << "letter " << i;
     EXPECT_NEAR(at.z, p.z, tolerance) << "letter " << i;
@@ -58,7 +58,7 @@ TEST_F(TitleLogoFlight, LettersRideBesideTheirToriFacingBack) {
   frame(90.0);
   for (int i = 0; i < kTitleLetters; ++i) {
     expectAt(i, besideTorus(i), 1e-3f);
-    const Mat4& m = scene.letterMatrix[i];
+    const Mat4& m = scene.letterMatrix(i);
     EXPECT_NEAR(m.column(0).x, -1.0f, 1e-6f);
     EXPECT_NEAR(m.column(2).z, -1.0f, 1e-6f);
   }

@@ -74,7 +74,7 @@ TEST_F(TorusCourseTest, KickedPulseSwellsEachWheelOnceInTurn) {
   // then never again while channel 5 stays quiet.
   for (int i = 0; i < kTorusCount; ++i) EXPECT_GT(peak[i], 108.0f) << "torus " << i;
   EXPECT_TRUE(restAfter);
-  EXPECT_TRUE(h.torus.pulseKicked);
+  EXPECT_TRUE(h.torus.pulseKicked());
 }
 
 TEST_F(TorusCourseTest, LoudChannelFivePulsesTheRadius) {
@@ -147,7 +147,7 @@ TEST_F(TorusCourseTest, BlocksRestAtZeroForHalfTheirWave) {
   int even = 0, zero = 0;
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < columns; ++x) {
-      const float v = h.torus.heightImage[y * columns + x];
+      const float v = h.torus.heightImage()[y * columns + x];
       if (x % 2 || y % 2) {
         ASSERT_EQ(v, 0.0f) << x << "," << y;
         continue;
@@ -165,35 +165,35 @@ TEST_F(TorusCourseTest, BlocksRestAtZeroForHalfTheirWave) {
 TEST_F(TorusCourseTest, SparksWaitForTheirTorusToSwellThenFlyOutwards) {
   h.flares.active = 1;
   h.runTo(59.5);
-  EXPECT_NEAR(h.torus.smoothedStep, TorusHarness::kStep, 1e-4);  // smoothed while off
-  const int32_t top = h.flares.addFlare(Vec4(300, 250, 0, 1));   // top of wheel 0
-  const int32_t side = h.flares.addFlare(Vec4(0, 170, 80, 1));   // side of wheel 5
+  EXPECT_NEAR(h.torus.smoothedStep(), TorusHarness::kStep, 1e-4);       // smoothed while off
+  const int32_t top = h.flares.emit(stillFlare(Vec4(300, 250, 0, 1)));  // top of wheel 0
+  const int32_t side = h.flares.emit(stillFlare(Vec4(0, 170, 80, 1)));  // side of wheel 5
   h.torus.addSpark(0, top);
   h.torus.addSpark(5, side);
   h.runTo(60.15);
   EXPECT_EQ(h.torus.sparkCount(0), 1);
-  EXPECT_EQ(h.flares.motionFactor[top], 0.0f);
+  EXPECT_EQ(h.flares.motion(top), 0.0f);
 
   while (h.torus.sparkCount(0) == 1 && h.now < 60.5) h.runTo(h.now + TorusHarness::kStep);
   EXPECT_EQ(h.torus.sparkCount(0), 0);
   EXPECT_GT(s.rad[0], 80.2f);
   EXPECT_EQ(h.torus.sparkCount(5), 1);  // wheel 5 swells 0.25 s later
-  EXPECT_TRUE(h.flares.moving);
-  EXPECT_EQ(h.flares.motionFactor[top], 1.0f);
+  EXPECT_TRUE(h.flares.moving());
+  EXPECT_EQ(h.flares.motion(top), 1.0f);
   // Away from the wheel's centre at 0.25 per smoothed frame step.
-  const Vec4& p = h.flares.positions[top];
-  const Vec4& q = h.flares.previousPositions[top];
+  const Vec4& p = h.flares.position(top);
+  const Vec4& q = h.flares.previousPosition(top);
   EXPECT_NEAR(p.x - q.x, 0.0f, 1e-3f);
-  EXPECT_NEAR(p.y - q.y, 0.25 / h.torus.smoothedStep, 0.5);
+  EXPECT_NEAR(p.y - q.y, 0.25 / h.torus.smoothedStep(), 0.5);
   EXPECT_GT(p.y, 260.0f);
   // Lit white with no glow, fading out within 0.4 s; the second one follows
   // once its wheel has swollen.
-  EXPECT_GT(h.flares.colors[top].x, 0.0f);
-  EXPECT_EQ(h.flares.colors[top].w, 0.0f);
+  EXPECT_GT(h.flares.colour(top).x, 0.0f);
+  EXPECT_EQ(h.flares.colour(top).w, 0.0f);
   h.runTo(h.now + 0.4);
-  EXPECT_EQ(h.flares.colors[top].x, 0.0f);
+  EXPECT_EQ(h.flares.colour(top).x, 0.0f);
   h.runTo(h.now + 0.4);
-  EXPECT_EQ(h.flares.colors[side].x, 0.0f);
+  EXPECT_EQ(h.flares.colour(side).x, 0.0f);
   EXPECT_EQ(h.torus.sparkCount(5), 0);
 }
 
@@ -222,8 +222,8 @@ TEST_F(TorusCourseTest, ToriHandBackToTheBoxDropOnceAndStop) {
 TEST_F(TorusCourseTest, QueryToriHandsOutTheLiveWheels) {
   h.runTo(76.0);
   int32_t count = 0;
-  Vec4* positions = nullptr;
-  float *radii = nullptr, *minor = nullptr;
+  const Vec4* positions = nullptr;
+  const float *radii = nullptr, *minor = nullptr;
   h.torus.queryTori(&count, &positions, &radii, &minor);
   ASSERT_EQ(count, kTorusCount);
   for (int i = 0; i < count; ++i) {

@@ -2,13 +2,14 @@
 #include "tests/scenes/torus/torus_harness.h"
 
 bool TorusHarness::setUp(bool drawing) {
-  torus.timeline = &timeline;
-  torus.levels = &music;
-  torus.boxHandOver = &boxes;
+  TorusLinks links;
+  links.timeline = &timeline;
+  links.levels = &music;
+  links.flares = &flares;
+  links.boxHandOver = &boxes;
+  torus.link(links);
   if ((drawing ? torus.init() : torus.initWithoutDrawing()) != 0) return false;
-  if (flares.init() != 0) return false;
-  torus.flares = &flares;
-  return true;
+  return flares.init() == 0;
 }
 
 void TorusHarness::runTo(double t, const std::function<void()>& onFrame) {

@@ -240,7 +240,7 @@ TEST_F(TorusRenderTest, WheelsStandWhereTheCameraSeesThemAt70s) {
 TEST_F(TorusRenderTest, SwellingWheelsThrowTheirSparksOutwards) {
   h.levels = nullptr;  // only the kicked pulse swells them
   h.flares.active = 1;
-  h.flares.size = 30;  // as the box drop has grown them by now
+  h.flares.setSize(30);  // as the box drop has grown them by now
   h.runTo(59.5);
   uint32_t seed = 7;
   auto unit = [&seed] {
@@ -251,9 +251,9 @@ TEST_F(TorusRenderTest, SwellingWheelsThrowTheirSparksOutwards) {
     for (int k = 0; k < 60; ++k) {
       const float a = 6.2831853f * unit();
       const float r = 80.0f + 12.0f * unit();
-      const int32_t f = h.flares.addFlare(Vec4(h.torus.state().position[i].x + 8 * (unit() - 0.5f),
-                                               170 + r * std::cos(a), r * std::sin(a), 1));
-      h.flares.colors[f] = Vec4(0.4f, 0.4f, 0.4f, 0.02f);
+      const Vec4 p(h.torus.state().position[i].x + 8 * (unit() - 0.5f), 170 + r * std::cos(a),
+                   r * std::sin(a), 1);
+      const int32_t f = h.flares.emit(FlareSpawn{p, p, Vec4(0.4f, 0.4f, 0.4f, 0.02f)});
       h.torus.addSpark(i, f);
     }
   drawAt(60.55, "torus_sparks.png");

@@ -1,7 +1,9 @@
 // vantobel-song as a user runs it: the WAV it writes is checked with sox
 // (format, length, level, clipping) and its levels CSV by shape.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -28,10 +30,21 @@ double statValue(const std::string& stats, const std::string& key) {
 
 const std::string kTool = VANTOBEL_SONG_PATH;
 
+// A folder of this process's own: the same tests may run from several build
+// trees at once, and their fixed file names must not meet.
+const std::string& tempDir() {
+  static const std::string dir = [] {
+    std::string d = testing::TempDir() + "vantobel_song_test." + std::to_string(getpid()) + "/";
+    mkdir(d.c_str(), 0700);
+    return d;
+  }();
+  return dir;
+}
+
 TEST(VantobelSong, WritesA44kStereo16BitWavThatIsMusicWithoutClipping) {
   if (exitCode("sox --version") != 0) GTEST_SKIP() << "sox is not installed";
-  const std::string wav = testing::TempDir() + "vantobel_song_test.wav";
-  const std::string csv = testing::TempDir() + "vantobel_song_test.csv";
+  const std::string wav = tempDir() + "vantobel_song_test.wav";
+  const std::string csv = tempDir() + "vantobel_song_test.csv";
   ASSERT_EQ(exitCode(kTool + " -o " + wav + " --seconds 12 --levels " + csv), 0);
   EXPECT_EQ(run("soxi -r " + wav), "44100\n");
   EXPECT_EQ(run("soxi -c " + wav), "2\n");
@@ -56,7 +69,7 @@ TEST(VantobelSong, WritesA44kStereo16BitWavThatIsMusicWithoutClipping) {
 }
 
 TEST(VantobelSong, WithoutALengthItStopsAfterTheScoreAndItsTail) {
-  const std::string wav = testing::TempDir() + "vantobel_song_full.wav";
+  const std::string wav = tempDir() + "vantobel_song_full.wav";
   ASSERT_EQ(exitCode(kTool + " -o " + wav), 0);
   std::string samples = run("soxi -s " + wav);
   if (samples.empty() || !isdigit(samples[0])) GTEST_SKIP() << "soxi is not installed";
@@ -86,12 +99,11 @@ TEST(VantobelSong, BadArgumentsAndUnwritableFilesFailClearly) {
         Case{"-o . --seconds 1", 1, "vantobel-song: cannot write .: Is a directory"},
         Case{"/nonexistent-song.bin -o x.wav", 1,
              "vantobel-song: cannot read /nonexistent-song.bin: No such file"}}) {
-    std::string out = run("cd " + testing::TempDir() + " && " + kTool + " " + c.args);
-    EXPECT_EQ(exitCode("cd " + testing::TempDir() + " && " + kTool + " " + c.args), c.code)
-        << c.args;
+    std::string out = run("cd " + tempDir() + " && " + kTool + " " + c.args);
+    EXPECT_EQ(exitCode("cd " + tempDir() + " && " + kTool + " " + c.args), c.code) << c.args;
     EXPECT_NE(out.find(c.message), std::string::npos) << c.args << ": " << out;
   }
-  EXPECT_NE(exitCode("test -e " + testing::TempDir() + "x.wav.part"), 0) << "a side file was left";
+  EXPECT_NE(exitCode("test -e " + tempDir() + "x.wav.part"), 0) << "a side file was left";
 }
 
 // Outputs that are not regular files are written in place: a pipe gets a
@@ -100,7 +112,7 @@ TEST(VantobelSong, BadArgumentsAndUnwritableFilesFailClearly) {
 TEST(VantobelSong, WritesToPipesAndThroughLinks) {
   if (exitCode("soxi") == 127) GTEST_SKIP() << "soxi is not installed";
   EXPECT_EQ(run(kTool + " -o /dev/stdout --seconds 1 2>/dev/null | soxi -s -"), "44100\n");
-  const std::string dir = testing::TempDir();
+  const std::string dir = tempDir();
   ASSERT_EQ(
       exitCode("cd " + dir + " && rm -f t.wav l.wav && echo old > t.wav && ln -s t.wav l.wav"), 0);
   ASSERT_EQ(exitCode("cd " + dir + " && " + kTool + " -o l.wav --seconds 0.5"), 0);
@@ -118,7 +130,7 @@ std::string writeEndlessSong() {
   song.channel({{0, 60, 100}, {0xFFFFFF, 60, 0}});
   for (int c = 1; c < 16; ++c) song.emptyChannel();
   song.tail();
-  const std::string path = testing::TempDir() + "endless.bin";
+  const std::string path = tempDir() + "endless.bin";
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(song.bytes.data()), std::streamsize(song.bytes.size()));
   return path;
@@ -127,7 +139,7 @@ std::string writeEndlessSong() {
 // --only keeps the listed channels of a score and leaves the others out:
 // their meters stay at 0 while the kept channel plays.
 TEST(VantobelSong, OnlyRendersTheListedChannels) {
-  const std::string dir = testing::TempDir(), song = dir + "vantobel_song_two_parts.song";
+  const std::string dir = tempDir(), song = dir + "vantobel_song_two_parts.song";
   std::ofstream(song) << "patch p\n  osc1.mode 3\n  osc1.volume 100\n  env1.sustain 127\nend\n"
                          "channel 0\n  program 1:1:0 p\n  note 1:1:0 A4 1:0:0 100\nend\n"
                          "channel 1\n  program 1:1:0 p\n  note 1:1:0 C5 1:0:0 100\nend\n";
@@ -150,7 +162,7 @@ TEST(VantobelSong, OnlyRendersTheListedChannels) {
 
 // Such a song renders 20 minutes and says so, rather than filling the disk.
 TEST(VantobelSong, ASongThatNeverEndsStopsAfterTwentyMinutes) {
-  const std::string song = writeEndlessSong(), wav = testing::TempDir() + "endless.wav";
+  const std::string song = writeEndlessSong(), wav = tempDir() + "endless.wav";
   const std::string out = run(kTool + " " + song + " -o " + wav);
   EXPECT_NE(out.find("not ended after 20 minutes"), std::string::npos) << out;
   if (exitCode("soxi") != 127) {
@@ -161,7 +173,7 @@ TEST(VantobelSong, ASongThatNeverEndsStopsAfterTwentyMinutes) {
 
 // A render stopped by a signal leaves neither the WAV nor its side file.
 TEST(VantobelSong, AStoppedRenderLeavesNothingBehind) {
-  const std::string song = writeEndlessSong(), wav = testing::TempDir() + "stopped.wav";
+  const std::string song = writeEndlessSong(), wav = tempDir() + "stopped.wav";
   for (const char* sig : {"INT", "TERM", "HUP"}) {
     ASSERT_EQ(exitCode(kTool + " " + song + " -o " + wav + " & sleep 0.3; kill -" + sig +
                        " $!; wait $!; test ! -e " + wav + " && test ! -e " + wav + ".part"),
