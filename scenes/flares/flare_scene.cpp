@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstddef>
 
 #include "render/camera.h"
 #include "render/gl_entry_points.h"
@@ -17,6 +18,8 @@ int32_t FlareScene::init() {
   positions_.reset(new Vec4[kCapacity]);
   previousPositions_.reset(new Vec4[kCapacity]);
   motionFactor_.reset(new float[kCapacity]());
+  corners_.reset(new Corner[static_cast<size_t>(kCapacity) * kCornersPerSquare]);
+  cornerBuffer_.capacity = static_cast<uint32_t>(kCapacity) * kCornersPerSquare * sizeof(Corner);
   return 0;
 }
 
@@ -104,21 +107,21 @@ int32_t FlareScene::update(double, double dt) {
   return 0;
 }
 
-void FlareScene::drawSquares() const {
+void FlareScene::fillCorners() {
   const Vec4 r = camera.world.column(0);
   const Vec4 u = camera.world.column(1);
   const Vec4 b = camera.world.column(2);
   const float s = size_, n = kTowardsCamera;
   // Corners in the order of the texture coordinates (0,0) (1,0) (1,1) (0,1).
-  const float signs[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};  // (right, up)
-  Vec4 corner[4];
-  for (int k = 0; k < 4; ++k) {
+  const float signs[kCornersPerSquare][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};  // (right, up)
+  const float texCoords[kCornersPerSquare][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  Vec4 offset[kCornersPerSquare];
+  for (int k = 0; k < kCornersPerSquare; ++k) {
     const float sr = signs[k][0] * s, su = signs[k][1] * s;
-    corner[k] = Vec4(sr * r.x + su * u.x + n * b.x, sr * r.y + su * u.y + n * b.y,
+    offset[k] = Vec4(sr * r.x + su * u.x + n * b.x, sr * r.y + su * u.y + n * b.y,
                      sr * r.z + su * u.z + n * b.z, 0);
   }
-  const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  glBegin(GL_QUADS);
+  Corner* out = corners_.get();
   for (int32_t i = 0; i < count_; ++i) {
     const Vec4& c = colors_[i];
     const Vec4& p = positions_[i];
@@ -128,16 +131,36 @@ void FlareScene::drawSquares() const {
     // in the batch, because leaving it out moves the squares after it within
     // the batch, and llvmpipe then rounds a few of their pixels differently.
     const bool black = c.x == 0.0f && c.y == 0.0f && c.z == 0.0f && c.w == 0.0f;
-    glColor4f(c.x, c.y, c.z, c.w);
-    for (int k = 0; k < 4; ++k) {
-      glTexCoord2f(texCoords[k][0], texCoords[k][1]);
-      if (black)
-        glVertex3f(p.x, p.y, p.z);
-      else
-        glVertex3f(p.x + corner[k].x, p.y + corner[k].y, p.z + corner[k].z);
+    for (int k = 0; k < kCornersPerSquare; ++k, ++out) {
+      const Vec4 d = black ? Vec4(0, 0, 0, 0) : offset[k];
+      const float* st = texCoords[k];
+      *out = Corner{c.x, c.y, c.z, c.w, st[0], st[1], p.x + d.x, p.y + d.y, p.z + d.z};
     }
   }
-  glEnd();
+}
+
+// The squares go to the GL as one draw from a buffer object. Drawn between
+// glBegin and glEnd, a batch this long came out different in a few pixels
+// depending on how many immediate-mode vertices the process had sent before
+// it (Mesa), so a frame depended on the frames drawn before it.
+void FlareScene::drawSquares() {
+  fillCorners();
+  const uint32_t corners = static_cast<uint32_t>(count_) * kCornersPerSquare;
+  cornerBuffer_.upload(corners * sizeof(Corner), corners_.get());
+  cornerBuffer_.bind();
+  glEnableClientState(GL_COLOR_ARRAY);
+  glColorPointer(4, GL_FLOAT, sizeof(Corner), reinterpret_cast<const void*>(offsetof(Corner, r)));
+  gl.ClientActiveTexture(GL_TEXTURE0);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, sizeof(Corner),
+                    reinterpret_cast<const void*>(offsetof(Corner, s)));
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(Corner), reinterpret_cast<const void*>(offsetof(Corner, x)));
+  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(corners));
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  gl.BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 int32_t FlareScene::render(RenderPass pass) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "base/math.h"
+#include "render/gpu_buffer.h"
 #include "scenes/scene.h"
 
 enum class FlareLight : uint8_t {
@@ -81,8 +82,18 @@ class FlareScene : public Scene {
   float motion(int32_t i) const { return motionFactor_[i]; }
 
  private:
+  // One corner of a square as the batch streams it: colour, texture
+  // coordinates, position.
+  struct Corner {
+    float r, g, b, a;
+    float s, t;
+    float x, y, z;
+  };
+  static constexpr int kCornersPerSquare = 4;
+
   void step(int32_t i, const Vec4& gravityStep, float fade);
-  void drawSquares() const;
+  void fillCorners();
+  void drawSquares();
 
   FlareLight light_;
   bool moving_ = false;
@@ -94,4 +105,6 @@ class FlareScene : public Scene {
   std::unique_ptr<Vec4[]> positions_;          // now
   std::unique_ptr<Vec4[]> previousPositions_;  // one step earlier
   std::unique_ptr<float[]> motionFactor_;      // as FlareSpawn::motion
+  std::unique_ptr<Corner[]> corners_;  // kCornersPerSquare per particle, refilled per drawn frame
+  GpuBuffer cornerBuffer_{0, StreamVertices};
 };

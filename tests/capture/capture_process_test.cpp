@@ -232,6 +232,21 @@ TEST_F(CaptureProcess, SeekingGivesTheSamePicture) {
     EXPECT_TRUE(readFile(jobs + "/" + name) == readFile(all + "/" + name)) << name;
 }
 
+// A still is the same picture whatever the process drew before it. The
+// darkening specks at 54.267 s once came out one level apart in a pixel
+// when the quarter second before them had been drawn (as a worker whose run
+// starts at 54 s draws it) and when it had not: captures with different
+// worker counts differed there. At the show's own rate, side by side.
+TEST_F(CaptureProcess, StillDoesNotDependOnTheFramesDrawnBeforeIt) {
+  const std::string alone = dir_ + "/alone", after = dir_ + "/after";
+  const Result r = run("{ " + capture("--png " + alone + " --at 54.267") + " & " +
+                       capture("--png " + after + " --from 54 --to 54.27 --jobs 1") + " & wait; }");
+  const std::string still = readFile(alone + "/t054.267.png");
+  ASSERT_FALSE(still.empty()) << r.stderrText;
+  ASSERT_EQ(listing(after).size(), 17u) << r.stderrText;
+  EXPECT_TRUE(readFile(after + "/t054.267.png") == still);
+}
+
 // The boxes keep the music's time however slowly the frames come: at 30 and
 // 15 fps the stills at 52 s (the boxes leaving the floor for the tori) and
 // 58 s (spinning on them) show them where 60 fps does.
