@@ -21,12 +21,24 @@ static_assert(kMaxChainVoices <= kLanes, "one chain holds every voice");
 
 // ---- filters ----
 
+// Whether state-variable mode `mode` sums the output of mode `part` (low,
+// band or high pass): every mode's output is (high + band) + low over the
+// outputs it takes, as stateVariableOutput adds them, and adding a zero for
+// an output it does not take leaves every other sum as it is.
+constexpr bool mixedTakes(int mode, int part) {
+  return mode == part || mode == kFilterAll ||
+         (mode == kFilterNotch && (part == kFilterHighPass || part == kFilterLowPass));
+}
+
 // One voice filter per lane, or none (a lane that keeps its input).
 struct FilterLanes {
   LaneFloats f, d, lo, bp;  // state variable
   LaneFloats p, k, q, s[5];
   LaneWords svf, ladder;
   LaneWords mode;  // each lane's own
+  // Which of the state-variable step's outputs a lane's mode sums (see
+  // mixedOutput), so that lanes of mixed modes need no test per mode.
+  LaneWords takeHigh, takeBand, takeLow;
   LaneRange svfLanes, ladderLanes;
   int svfMode = -1;  // the mode all state-variable lanes share, or 0
 
@@ -42,6 +54,9 @@ struct FilterLanes {
       if (structureOf(mode) == kStateVariable) {
         f.v[l] = v.f, d.v[l] = v.d, lo.v[l] = v.low, bp.v[l] = v.band;
         svf.v[l] = kOn;
+        takeHigh.v[l] = mixedTakes(mode, kFilterHighPass) ? kOn : 0;
+        takeBand.v[l] = mixedTakes(mode, kFilterBandPass) ? kOn : 0;
+        takeLow.v[l] = mixedTakes(mode, kFilterLowPass) ? kOn : 0;
         svfLanes.add(l);
         svfMode = svfMode < 0 || svfMode == mode ? mode : 0;
       } else {
@@ -85,7 +100,6 @@ struct StateVariableRows {
   template <typename V, int P>
   SYNTH_SHARED_BODY static void run(int first, LaneRows& rows, int& n, FilterLanes& st) {
     typedef typename Bits<V>::I I;
-    typedef typename Bits<V>::U U;
     V lo[P], bp[P];
     for (int h = 0; h < P; ++h) lo[h] = at<V>(st.lo, first + h), bp[h] = at<V>(st.bp, first + h);
     for (int i = 0; i < n; ++i) {
@@ -98,13 +112,11 @@ struct StateVariableRows {
         if (Mode != 0) {
           stateVariableOutput<Mode>(hp, lo[h], bp[h], y);
         } else {
-          const V &l = lo[h], &b = bp[h];
-          y = V{};
-          eachLanesOutput<kStateVariable>(
-              at<U>(st.mode, g),
-              [&](auto m, V& out)
-                  SYNTH_LAMBDA_BODY { stateVariableOutput<decltype(m)::value>(hp, l, b, out); },
-              y);
+          const V zero{};
+          const V high = at<I>(st.takeHigh, g) ? hp : zero;
+          const V band = at<I>(st.takeBand, g) ? bp[h] : zero;
+          const V low = at<I>(st.takeLow, g) ? lo[h] : zero;
+          y = high + band + low;
         }
         row = at<I>(st.svf, g) ? y : x;
       }
@@ -382,8 +394,10 @@ void runChain(const VoiceChainJob* const* jobs, int lanes, int n, float dcCoeffi
   // filter's output, later the right terms.
   LaneRows& a = scratch.rows[0];
   LaneRows& b = scratch.rows[1];
-  toRows<1>(a, in, coveredLanes(lanes), n);
-  std::copy(a.row, a.row + n, b.row);
+  // Every kernel below stays within the covered lanes.
+  const int covered = coveredLanes(lanes);
+  toRows<1>(a, in, covered, n);
+  for (int i = 0; i < n; ++i) std::copy(a.row[i].v, a.row[i].v + covered, b.row[i].v);
   FilterLanes filters{};
   filters.load(first, lanes);
   filterRows(b, n, filters);
