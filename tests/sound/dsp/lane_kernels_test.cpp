@@ -366,6 +366,17 @@ void checkChannelChain() {
                          "count " + std::to_string(count) + " from " + std::to_string(start));
     }
   }
+  // Chains of their two blockers alone (compressor, bass boost, chorus and
+  // shaper off) run in a pass of their own, among channels that do not and
+  // across settings that turn them into one another.
+  Setting plain = kSettings[0];
+  compressorModeParams(Compressor::kModeOff, plain.mode, plain.stereo);
+  std::vector<Setting> first, second;
+  for (int k = 0; k < 7; ++k) {
+    first.push_back(k % 2 ? setting(k) : plain);
+    second.push_back(k % 3 ? plain : setting(k + 7));
+  }
+  expectSameAsScalar(first, second, lanes, scalar, "blockers only");
 }
 
 // Groups of every compressor mode, all channels of a group in one mode.
