@@ -13,11 +13,19 @@ class FrameHost {
  public:
   virtual ~FrameHost() = default;
   virtual PumpResult pumpOneEvent() = 0;  // never waits
+  // As pumpOneEvent, but a press of one of the live show's keys comes back
+  // as PumpResult::Key with *key filled. Hosts without keys pump as usual.
+  virtual PumpResult pumpInput(KeyPress* key) {
+    (void)key;
+    return pumpOneEvent();
+  }
   virtual uint32_t milliseconds() = 0;
   // The timer in seconds. The millisecond timer unless a host keeps finer
   // time: an offline render puts frame n at exactly n / fps.
   virtual double timerSeconds() { return milliseconds() * 0.001; }
   virtual void swapBuffers() = 0;
+  // Lets time pass when there is nothing to draw (a held frame).
+  virtual void idle(uint32_t milliseconds) { (void)milliseconds; }
 };
 
 // What one frame draws. The loop owns the clock and the timeline; the renderer

@@ -1,6 +1,8 @@
 // Rendering the song ahead for the run-through.
 #include "frame/seek_sound.h"
 
+#include <algorithm>
+
 #include "content/frame_state.h"
 #include "sound/output/sound_output.h"
 #include "sound/player/song_player.h"
@@ -40,9 +42,23 @@ void SeekSound::start(const unsigned char* song, uint32_t size, uint32_t timeBas
   if (progressed_.create()) thread_ = startThread("seek sound", renderThread, this, false);
 }
 
+void SeekSound::extendTo(uint32_t frames) {
+  if (!player_ || frames <= frames_) return;
+  // The thread ends by itself at the old count; the run it served is over.
+  if (thread_) joinThread(thread_);
+  thread_ = nullptr;
+  const uint32_t ready = ready_.load();
+  std::unique_ptr<float[]> rows(new float[static_cast<size_t>(frames) * kRowFloats]);
+  std::copy(rows_.get(), rows_.get() + static_cast<size_t>(ready) * kRowFloats, rows.get());
+  rows_ = std::move(rows);
+  frames_ = frames;
+  if (progressed_.exists()) thread_ = startThread("seek sound", renderThread, this, false);
+}
+
 void SeekSound::renderThread(void* self) {
   auto* s = static_cast<SeekSound*>(self);
-  for (uint32_t n = 0; n < s->frames_ && !s->stop_.load(std::memory_order_relaxed); ++n) {
+  for (uint32_t n = s->ready_.load(); n < s->frames_ && !s->stop_.load(std::memory_order_relaxed);
+       ++n) {
     s->renderFrame(n);
     s->ready_.store(n + 1, std::memory_order_release);
     s->progressed_.signal();

@@ -33,8 +33,12 @@ class SeekSound {
   // Opens its own player on the song and starts rendering `frames` frames
   // of `fps`. Without a thread the frames are rendered as they are asked for.
   void start(const unsigned char* song, uint32_t size, uint32_t timeBase, uint32_t frames, int fps);
+  // Goes on to `frames` frames in all (more than before), from where the
+  // rendering stands: for a run that continues one that has ended.
+  void extendTo(uint32_t frames);
   // The levels after frame `frame`'s share of the song; waits for them.
   const float* levelsAfter(uint32_t frame);
+  uint32_t frames() const { return frames_; }
   // Ends the rendering early or late; the rows are gone afterwards.
   void stop();
   // Frames whose levels were complete (after stop: how far it came).

@@ -15,9 +15,13 @@ void seedShowRandom() {
   seedRandom(kShowSeed);
 }
 
+int setupShowCamera(ShowCamera& camera) {
+  return setupCameraPaths(camera);
+}
+
 int setupShowContent(ShowCamera& camera) {
   if (fillPalette() != 0) return 1;
-  if (setupCameraPaths(camera) != 0) return 1;
+  if (setupShowCamera(camera) != 0) return 1;
   if (createFonts() != 0) return 1;
   buildTextures();
   return 0;

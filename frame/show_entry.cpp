@@ -11,7 +11,9 @@
 #include "base/resource_archive.h"
 #include "content/frame_state.h"
 #include "data/embedded.h"
+#include "frame/live_show.h"
 #include "frame/show_hooks.h"
+#include "frame/show_restart.h"
 #include "frame/show_seek.h"
 #include "platform/events.h"
 #include "platform/gl_window.h"
@@ -30,6 +32,8 @@ const char kGlSupportMessage[] =
 class PlatformHost : public FrameHost {
  public:
   PumpResult pumpOneEvent() override { return ::pumpOneEvent(); }
+  PumpResult pumpInput(KeyPress* key) override { return ::pumpOneEvent(key); }
+  void idle(uint32_t milliseconds) override { platformSleep(milliseconds); }
   uint32_t milliseconds() override { return platformMilliseconds(); }
   void swapBuffers() override { swapGlWindow(); }
 };
@@ -79,6 +83,7 @@ int startShow(Show& show, ShowMode mode) {
   startShowSound(mode == ShowMode::Offline);
   if (setupShowContent(show.stage.camera) != 0) return 1;
   setupShowShading(show.stage.frame.config);
+  keepShowStart(show);
   if (initShowScenes(show) != 0) return 1;
   runShowScripts(show);
   return 0;
@@ -108,24 +113,19 @@ int runShow(FrameHost& host, const ShowOptions& options) {
     endShow();
     return 1;
   }
-  ShowClock clock;
-  if (options.start > 0.0) {
+  LiveShow live(*show, host);
+  if (options.start > 0.0)
     std::fprintf(stderr, "vantobel: running the show to %.1f s without drawing\n", options.start);
-    if (!beginShowAt(*show, host, clock, options.start, liveSeekWatch(*show, host))) {
-      endShow();  // the user ended it during the run-through
-      return 0;
-    }
-  } else {
-    beginShow(*show, clock, host.timerSeconds());
+  if (!live.begin(options.start)) {
+    endShow();  // the user ended it during the run-through
+    return 0;
   }
   const double loopStart = host.timerSeconds();
   if (options.frameRate) {
     std::printf("vantobel: counting frames from show time %.2f s\n", options.start);
     std::fflush(stdout);
   }
-  ShowRenderer renderer(*show);
-  ShowEvents events(*show);
-  const FrameLoopResult result = runFrameLoop(host, renderer, clock, &events);
+  const FrameLoopResult result = live.run();
   if (options.frameRate) printFrameRate(result.framesDrawn, host.timerSeconds() - loopStart);
   endShow();
   return 0;

@@ -24,6 +24,9 @@ void endShowFrame();
 void renderShowPasses(ShowStage& stage, double t, double dt);
 // The resolve, composition and fade onto the window.
 void composeShowFrame(const ShowStage& stage);
+// The last drawn frame's picture once more, from the targets it left (a
+// held frame): the window cleared as a frame clears it, then composed.
+void recomposeShowFrame(const ShowStage& stage);
 // The scene camera's set-up for this frame, alone (a frame run without
 // drawing still moves it: the velocity pass keeps last frame's matrices).
 void setShowCamera(ShowStage& stage, double t, double dt);
@@ -73,8 +76,16 @@ void playShowSoundAt(double seconds);
 // player to itself. While it runs, sampleShowLevels copies the levels of
 // the frame last named to seekShowSoundTo, which waits for them.
 void beginShowSoundSeek(uint32_t frames, int fps);
+// A run that goes on from where the last one ended: `frames` in all.
+void extendShowSoundSeek(uint32_t frames);
 void seekShowSoundTo(uint32_t frame);
 void endShowSoundSeek();
+// Holds the song where it is (silence from the output) until the next
+// playShowSoundAt.
+void holdShowSound();
+// Song seconds the output has been given, counted from the last start; -1
+// while the song is held (or before it started).
+double showSongPosition();
 // Offline: the next `frames` stereo pairs of the song, as the show's output
 // converts them.
 void renderShowSound(int16_t* pcm, int frames);
@@ -87,3 +98,5 @@ void stopShowSound();
 void seedShowRandom();
 // Palette, camera paths, fonts, then the procedural textures; non-zero = fail.
 int setupShowContent(ShowCamera& camera);
+// The camera paths and switchers alone (a record made anew needs them).
+int setupShowCamera(ShowCamera& camera);

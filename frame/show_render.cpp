@@ -167,10 +167,17 @@ void setShowCamera(ShowStage& stage, double t, double dt) {
   camera.lookAt(eye, aim);
 }
 
-void renderShowPasses(ShowStage& stage, double t, double dt) {
-  windowView(stage.frame.config);
+namespace {
+// The window black before the passes: the letterbox bars stay so.
+void clearWindow(const DisplayConfig& c) {
+  windowView(c);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+}  // namespace
+
+void renderShowPasses(ShowStage& stage, double t, double dt) {
+  clearWindow(stage.frame.config);
   glEnable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
   shadowPass(stage);
@@ -197,4 +204,11 @@ void composeShowFrame(const ShowStage& stage) {
   if (stage.frame.fadeLevel != 0.0f)
     drawFadeQuad(stage.frame.fadeLevel, windowWidth(c), windowHeight(c));
   passEnd(FrameStage::Compose);
+}
+
+void recomposeShowFrame(const ShowStage& stage) {
+  beginShowFrame();
+  clearWindow(stage.frame.config);
+  composeShowFrame(stage);
+  endShowFrame();
 }

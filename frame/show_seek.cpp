@@ -33,33 +33,39 @@ class WatchTimer {
 
 }  // namespace
 
-bool beginShowAt(Show& show, FrameHost& host, ShowClock& clock, double seconds, SeekWatch watch) {
-  show.stage.frame.fadeLevel = 1.0f;
-  const auto frames = static_cast<uint32_t>(std::llround(seconds * kSeekFps));
-  beginShowSoundSeek(frames, kSeekFps);
+bool runShowFrames(Show& show, FrameHost& host, ShowClock& seek, uint32_t first, uint32_t end,
+                   uint32_t drawn, SeekWatch watch) {
   WatchTimer timer(host, watch);
-  ShowClock seek;
-  startShowClockSeconds(seek, 0.0);
-  for (uint32_t n = 0; n < frames; ++n) {
-    if (!timer.poll(static_cast<double>(n) / frames)) {
-      endShowSoundSeek();
-      return false;
-    }
+  const uint32_t count = end - first;
+  for (uint32_t n = first; n < end; ++n) {
+    if (!timer.poll(static_cast<double>(n - first) / count)) return false;
     advanceShowClockSeconds(seek, static_cast<double>(n) / kSeekFps);
     runShowFrameEvents(show, seek.showTime, seek.frameDelta);
     seekShowSoundTo(n);
-    if (n + 1 < frames) {
+    if (end - n > drawn) {
       advanceShowFrame(show, seek.showTime, seek.frameDelta);
       continue;
     }
-    // The last one is drawn (not shown): the values the passes keep from the
-    // previous frame are then those of an unbroken run, as in a capture.
+    // The values the passes keep from the previous frame are then those of
+    // an unbroken run, as in a capture.
     ShowRenderer renderer(show);
     renderer.beginFrame();
     renderer.drawFrame(seek.showTime, seek.frameDelta);
     renderer.endFrame();
   }
+  return true;
+}
+
+bool beginShowAt(Show& show, FrameHost& host, ShowClock& clock, double seconds, SeekWatch watch) {
+  show.stage.frame.fadeLevel = 1.0f;
+  const auto frames = static_cast<uint32_t>(std::llround(seconds * kSeekFps));
+  beginShowSoundSeek(frames, kSeekFps);
+  ShowClock seek;
+  startShowClockSeconds(seek, 0.0);
+  // The last frame is drawn (not shown).
+  const bool ran = runShowFrames(show, host, seek, 0, frames, 1, watch);
   endShowSoundSeek();
+  if (!ran) return false;
   playShowSoundAt(seconds);
   // The first live frame follows the last one run through, one step later.
   startShowClockSeconds(clock, host.timerSeconds() - seconds);

@@ -25,6 +25,15 @@ struct SeekWatch {
   void* context = nullptr;
 };
 
+// Runs frames [first, end) of the show at kSeekFps as a capture runs them
+// (timeline, camera, updates, the levels of the sound seek, which must
+// cover `end` frames), the last `drawn` of them drawn into the window but
+// not shown. `seek` is the run's clock, standing at frame first - 1 (or
+// freshly started for first = 0); it is left at the last frame. False when
+// the watch abandoned the run.
+bool runShowFrames(Show& show, FrameHost& host, ShowClock& seek, uint32_t first, uint32_t end,
+                   uint32_t drawn, SeekWatch watch);
+
 // Instead of beginShow, after the start-up. False when the watch abandoned
 // the run: the song is then not started and the show is to end.
 bool beginShowAt(Show& show, FrameHost& host, ShowClock& clock, double seconds,

@@ -30,6 +30,8 @@ const float* seekLevels = nullptr;
 // measured from there, the device's start-up latency stays out of it.
 uint32_t songStartMilliseconds = 0;
 uint64_t songStartFrames = 0;
+// Song seconds at that start; negative while the song is held.
+double songStartSeconds = -1.0;
 
 uint32_t cycleCounterSeed(void*) {
   return static_cast<uint32_t>(platformCycleCounter());
@@ -81,11 +83,29 @@ void playShowSoundAt(double seconds) {
   SoundOutput::unlock();
   songStartMilliseconds = platformMilliseconds();
   songStartFrames = SoundOutput::framesStreamed();
+  songStartSeconds = seconds;
+}
+
+void holdShowSound() {
+  SoundOutput::lock();
+  songPlayer.stop(0);
+  SoundOutput::unlock();
+  songStartSeconds = -1.0;
+}
+
+double showSongPosition() {
+  if (songStartSeconds < 0.0) return -1.0;
+  const uint64_t streamed = SoundOutput::framesStreamed() - songStartFrames;
+  return songStartSeconds + static_cast<double>(streamed) / SoundOutput::kSampleRate;
 }
 
 void beginShowSoundSeek(uint32_t frames, int fps) {
   seekSound = new SeekSound;
   seekSound->start(songData.bytes, songData.size, songPlayer.timeBase, frames, fps);
+}
+
+void extendShowSoundSeek(uint32_t frames) {
+  if (seekSound) seekSound->extendTo(frames);
 }
 
 void seekShowSoundTo(uint32_t frame) {

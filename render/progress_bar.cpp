@@ -1,9 +1,8 @@
 // The progress bar: three flat quads in the window's own pixels.
 #include "render/progress_bar.h"
 
-#include <initializer_list>
-
 #include "render/gl_entry_points.h"
+#include "render/window_overlay.h"
 
 namespace {
 
@@ -15,41 +14,14 @@ constexpr float kFillGrey = 0.85f;
 
 void quad(float x0, float y0, float x1, float y1, float grey) {
   glColor4f(grey, grey, grey, 1.0f);
-  glBegin(GL_QUADS);
-  glVertex2f(x0, y0);
-  glVertex2f(x1, y0);
-  glVertex2f(x1, y1);
-  glVertex2f(x0, y1);
-  glEnd();
+  overlayQuad(x0, y0, x1, y1);
 }
 
 }  // namespace
 
 void drawProgressBar(float done, float windowWidth, float windowHeight) {
   done = done < 0.0f ? 0.0f : done > 1.0f ? 1.0f : done;
-  GLint program = 0;
-  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, windowWidth, 0.0, windowHeight, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-
-  gl.UseProgram(0);
-  glViewport(0, 0, static_cast<GLsizei>(windowWidth), static_cast<GLsizei>(windowHeight));
-  for (GLenum cap : {GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_BLEND, GL_SCISSOR_TEST,
-                     GL_STENCIL_TEST, GL_ALPHA_TEST, GL_FOG})
-    glDisable(cap);
-  for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1, GL_TEXTURE2}) {
-    gl.ActiveTexture(unit);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_3D);
-  }
-  gl.ActiveTexture(GL_TEXTURE0);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  WindowOverlay overlay(windowWidth, windowHeight);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
 
@@ -58,11 +30,4 @@ void drawProgressBar(float done, float windowWidth, float windowHeight) {
   quad(x0 - kBorder, y0 - kBorder, x0 + kBarWidth + kBorder, y0 + kBarHeight + kBorder, kFrameGrey);
   quad(x0, y0, x0 + kBarWidth, y0 + kBarHeight, 0.0f);
   if (done > 0.0f) quad(x0, y0, x0 + kBarWidth * done, y0 + kBarHeight, kFillGrey);
-
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glPopAttrib();
-  gl.UseProgram(static_cast<GLuint>(program));
 }

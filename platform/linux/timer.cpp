@@ -19,3 +19,7 @@ uint64_t platformCycleCounter() {
   return SDL_GetPerformanceCounter();
 #endif
 }
+
+void platformSleep(uint32_t milliseconds) {
+  SDL_Delay(milliseconds);
+}

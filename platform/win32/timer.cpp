@@ -15,3 +15,7 @@ uint32_t platformMilliseconds() {
 uint64_t platformCycleCounter() {
   return __rdtsc();
 }
+
+void platformSleep(uint32_t milliseconds) {
+  Sleep(milliseconds);
+}
