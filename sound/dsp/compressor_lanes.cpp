@@ -163,9 +163,10 @@ struct DelayStretch {
   }
 };
 
-// Stretches shorter than this run in one sample loop that wraps as it goes:
-// a call per stretch would cost more than the stretch (a look-ahead of 0
-// keeps a line of one slot, a stretch of one sample).
+// Lines with fewer slots than this run through the frame in one sample loop
+// that wraps as it goes: their stretches would cost more in calls than in
+// work (a look-ahead of 0 keeps a line of one slot, a stretch of one
+// sample).
 constexpr int kShortLine = 16;
 
 // A short line through the whole frame, slot by slot, with the same
