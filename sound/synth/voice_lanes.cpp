@@ -175,28 +175,37 @@ void filterRows(LaneRows& rows, int n, FilterLanes& st) {
 // ---- routing ----
 
 struct RoutingLanes {
-  LaneWords serial, parallel;
+  LaneWords parallel;
   LaneFloats gain1, gain2;
+  LaneRange parallelLanes;
 };
 
-// The second filter's input: the first filter's output in `first` for
-// serial lanes, the oscillators in `second` for the others.
-struct SecondInputRows {
+// The rows of parallel lanes: `from` into `to` (the first filter runs in
+// place on `from` and parallel lanes need their oscillators kept for the
+// second), or the two swapped (so that the second filter, in place on the
+// same rows as for serial lanes, takes the oscillators and `to` keeps the
+// first filter's output).
+template <bool Swap>
+struct ParallelRows {
   template <typename V, int P>
-  SYNTH_SHARED_BODY static void run(int part, const LaneRows& first, LaneRows& second, int& n,
+  SYNTH_SHARED_BODY static void run(int part, LaneRows& from, LaneRows& to, int& n,
                                     RoutingLanes& st) {
     typedef typename Bits<V>::I I;
     for (int i = 0; i < n; ++i) {
       for (int h = part; h < part + P; ++h) {
-        V& a = at<V>(second.row[i], h);
-        a = at<I>(st.serial, h) ? at<V>(first.row[i], h) : a;
+        V& a = at<V>(from.row[i], h);
+        V& b = at<V>(to.row[i], h);
+        const V keep = b;
+        const I& parallel = at<I>(st.parallel, h);
+        b = parallel ? a : b;
+        if (Swap) a = parallel ? keep : a;
       }
     }
   }
 };
 
-// The routing's output into `second`: both filters mixed (parallel), the
-// second filter's (serial) or the first's.
+// Parallel lanes mix both filters into `second`: the first's output from
+// `first`, the second's from `second`.
 struct MixRows {
   template <typename V, int P>
   SYNTH_SHARED_BODY static void run(int part, const LaneRows& first, LaneRows& second, int& n,
@@ -204,10 +213,11 @@ struct MixRows {
     typedef typename Bits<V>::I I;
     for (int i = 0; i < n; ++i) {
       for (int h = part; h < part + P; ++h) {
-        const V a = at<V>(first.row[i], h), b = at<V>(second.row[i], h);
+        const V a = at<V>(first.row[i], h);
+        V& b = at<V>(second.row[i], h);
         V mixed;
         parallelMix(a, b, at<V>(st.gain1, h), at<V>(st.gain2, h), mixed);
-        at<V>(second.row[i], h) = at<I>(st.parallel, h) ? mixed : (at<I>(st.serial, h) ? b : a);
+        b = at<I>(st.parallel, h) ? mixed : b;
       }
     }
   }
@@ -382,32 +392,35 @@ void runChain(const VoiceChainJob* const* jobs, int lanes, int n, float dcCoeffi
     voices[l] = v;
     in[l] = v ? jobs[l]->in : kSilentRow;
     const int r = v ? v->routing : kRouteSingle;
-    routing.serial.v[l] = r == kRouteSerial ? kOn : 0;
     routing.parallel.v[l] = r == kRouteParallel ? kOn : 0;
+    if (r == kRouteParallel) routing.parallelLanes.add(l);
     routing.gain1.v[l] = v ? v->filter1Gain : 0.0f;
     routing.gain2.v[l] = v ? v->filter2Gain : 0.0f;
     if (v) first[l] = &v->filters[0];
     if (v && (r == kRouteSerial || r == kRouteParallel)) second[l] = &v->filters[1];
   }
-  // a: the oscillators, later the second filter's input and output, the
-  // routing's output, the shaped signal and the left terms; b: the first
-  // filter's output, later the right terms.
+  // a: the oscillators, through the first filter in place, then the second
+  // filter's input and output (serial lanes take the first's output,
+  // parallel ones the oscillators), the routing's output, the shaped signal
+  // and the left terms; b: for parallel lanes the first filter's output,
+  // later the right terms.
   LaneRows& a = scratch.rows[0];
   LaneRows& b = scratch.rows[1];
-  // Every kernel below stays within the covered lanes.
-  const int covered = coveredLanes(lanes);
-  toRows<1>(a, in, covered, n);
-  for (int i = 0; i < n; ++i) std::copy(a.row[i].v, a.row[i].v + covered, b.row[i].v);
+  const LaneRange& parallel = routing.parallelLanes;
+  toRows<1>(a, in, coveredLanes(lanes), n);
+  if (!parallel.empty())
+    runParts<ParallelRows<false>>(parallel.begin, parallel.end, a, b, n, routing);
   FilterLanes filters{};
   filters.load(first, lanes);
-  filterRows(b, n, filters);
+  filterRows(a, n, filters);
   filters.store(first, lanes);
-  runParts<SecondInputRows>(0, lanes, b, a, n, routing);
+  if (!parallel.empty())
+    runParts<ParallelRows<true>>(parallel.begin, parallel.end, a, b, n, routing);
   FilterLanes secondFilters{};
   secondFilters.load(second, lanes);
   filterRows(a, n, secondFilters);
   secondFilters.store(second, lanes);
-  runParts<MixRows>(0, lanes, b, a, n, routing);
+  if (!parallel.empty()) runParts<MixRows>(parallel.begin, parallel.end, b, a, n, routing);
   shapeRows(a, n, voices, lanes);
   outputRows(a, b, n, voices, lanes, dcCoefficient);
   if (sums) {
