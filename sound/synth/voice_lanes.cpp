@@ -372,7 +372,8 @@ int ladderKey(const Voice& v) {
 }
 
 // Where the terms go when the voices sit in channel slots (lanes/rows.h):
-// the slots' channel buffers, with count[s] voices in slot s.
+// the slots' channel buffers, with count[s] voices from slot s on (more than
+// four run on into slot s + 1, which then has no buffer of its own).
 struct SlotSums {
   float* buffers[kLanes / 4];
   int count[kLanes / 4];
@@ -462,19 +463,26 @@ bool renderVoiceChainsToChannels(const VoiceChainJob* jobs, const int* channels,
   int voices[kSlots] = {}, key[kSlots] = {};
   for (int j = 0; j < count; ++j) {
     const int c = channels[j];
-    if (c < 0 || c >= kSlots || voices[c] == 4) return false;
+    if (c < 0 || c >= kSlots || voices[c] == 8) return false;
     if (voices[c]++ == 0) key[c] = ladderKey(*jobs[j].voice);
   }
-  // Channel slots in ladder-key order, as renderVoiceChains orders voices.
+  // Channel slots in ladder-key order, as renderVoiceChains orders voices. A
+  // channel of more than four voices takes a pair of slots that starts on an
+  // even one, which the sums treat as one slot of eight; a slot skipped to
+  // get there stays empty.
   int slotOf[kSlots];
   SlotSums sums{};
   int slots = 0;
   for (int k = 0; k < 4; ++k) {
     for (int c = 0; c < kSlots; ++c) {
       if (voices[c] == 0 || key[c] != k) continue;
+      const int width = voices[c] > 4 ? 2 : 1;
+      if (width == 2) slots += slots % 2;
+      if (slots + width > kSlots) return false;
       slotOf[c] = slots;
       sums.buffers[slots] = channelBuffers[c];
-      sums.count[slots++] = voices[c];
+      sums.count[slots] = voices[c];
+      slots += width;
     }
   }
   const VoiceChainJob* lanes[kLanes] = {};
