@@ -106,6 +106,29 @@ const ArchiveEntry* findEntry(const ArchiveTable& table, const char* name) {
   return nullptr;
 }
 
+const char* entryName(const ArchiveTable& table, uint32_t i) {
+  return i < table.count ? table.entries[i].name.get() : nullptr;
+}
+
+bool storeBytes(ArchiveTable& table, const char* name, const unsigned char* bytes, uint32_t size) {
+  ArchiveEntry* entry = nullptr;
+  for (uint32_t i = 0; i < table.count && !entry; ++i) {
+    if (std::strcmp(table.entries[i].name.get(), name) == 0) entry = &table.entries[i];
+  }
+  if (!entry) {
+    if (table.count == kArchiveTableCapacity) return false;
+    entry = &table.entries[table.count++];
+    const size_t length = std::strlen(name);
+    entry->name = std::make_unique<char[]>(length + 1);
+    std::memcpy(entry->name.get(), name, length + 1);
+  }
+  entry->data = std::make_unique<unsigned char[]>(uint64_t{size} + 1);
+  if (size) std::memcpy(entry->data.get(), bytes, size);
+  entry->data[size] = 0;
+  entry->size = size;
+  return true;
+}
+
 void clearTable(ArchiveTable& table) {
   for (uint32_t i = 0; i < table.count; ++i) table.entries[i] = ArchiveEntry();
   table.count = 0;
@@ -138,6 +161,20 @@ uint32_t mountedTextCount() {
 }
 uint32_t mountedFileCount() {
   return sizedTable.count;
+}
+
+const char* mountedTextName(uint32_t i) {
+  return entryName(textTable, i);
+}
+const char* mountedFileName(uint32_t i) {
+  return entryName(sizedTable, i);
+}
+
+bool storeText(const char* name, const unsigned char* bytes, uint32_t size) {
+  return storeBytes(textTable, name, bytes, size);
+}
+bool storeFile(const char* name, const unsigned char* bytes, uint32_t size) {
+  return storeBytes(sizedTable, name, bytes, size);
 }
 
 void clearArchiveTables() {

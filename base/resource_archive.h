@@ -29,6 +29,16 @@ const unsigned char* findFile(const char* name, uint32_t* size);
 // Number of entries in each table, so that callers can check a mount took.
 uint32_t mountedTextCount();
 uint32_t mountedFileCount();
+// The name of entry i (below the count), or null.
+const char* mountedTextName(uint32_t i);
+const char* mountedFileName(uint32_t i);
+
+// Puts `size` bytes under `name`, in place of the entry of that name or as a
+// new one: the live show's sources read from files replace the embedded
+// ones. False when the table is full. Pointers handed out for the old entry
+// are no longer valid afterwards.
+bool storeText(const char* name, const unsigned char* bytes, uint32_t size);
+bool storeFile(const char* name, const unsigned char* bytes, uint32_t size);
 
 // Forgets and frees every mounted entry of both tables. The show never calls
 // it; tests and tools that mount several archives in one process do.

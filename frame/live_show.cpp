@@ -1,9 +1,10 @@
 // The live loop with its transport.
 #include "frame/live_show.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
-#include "data/embedded.h"
 #include "frame/show_entry.h"
 #include "frame/show_hooks.h"
 #include "frame/show_restart.h"
@@ -25,12 +26,19 @@ Transport showTransport() {
   return Transport(times.data(), times.size(), kShowLength, kSeekFps);
 }
 
-SongBeats songBeats() {
+}  // namespace
+
+SongBeats showSongBeats() {
+  const unsigned char* bytes = nullptr;
+  uint32_t size = 0;
+  showSong(&bytes, &size);
   SongBeats beats;
   SongLayout layout;
-  if (parseSong(songData.bytes, songData.size, &layout) == SongError::None) beats.read(layout);
+  if (parseSong(bytes, size, &layout) == SongError::None) beats.read(layout);
   return beats;
 }
+
+namespace {
 
 constexpr double kFpsWindowSeconds = 1.0;
 // Between two compositions of a held frame.
@@ -40,7 +48,7 @@ constexpr uint32_t kHeldFrameWaitMs = 15;
 
 LiveShow::LiveShow(Show& show, FrameHost& host)
     : show_(&show), host_(host), transport_(showTransport()) {
-  display_.setSong(songBeats());
+  display_.setSong(showSongBeats());
   figures_.glTimerAvailable = gpuTimer_.start();
 }
 
@@ -57,6 +65,13 @@ bool LiveShow::begin(double start) {
 
 FrameLoopResult LiveShow::run() {
   while (!quit_) {
+    if (heldKeys_.count > 0) {  // pressed during the last seek
+      const KeyPress key = heldKeys_.keys[0];
+      std::copy(heldKeys_.keys + 1, heldKeys_.keys + heldKeys_.count, heldKeys_.keys);
+      --heldKeys_.count;
+      handleKey(key);
+      continue;
+    }
     KeyPress key;
     const PumpResult event = host_.pumpInput(&key);
     if (event == PumpResult::Quit) break;
@@ -232,17 +247,27 @@ bool LiveShow::rewind() {
   return true;
 }
 
-bool LiveShow::seekTo(double seconds) {
+bool LiveShow::seekTo(double seconds, bool fromStart) {
   if (quit_) return false;
   const uint32_t target = transport_.frameOf(seconds);
   holdShowSound();
+  const SeekWatch watch = liveSeekWatch(*show_, host_, &heldKeys_);
   uint32_t first = 0;
-  if (inLockstep_ && target > lockFrame_) {
+  if (!fromStart && inLockstep_ && target > lockFrame_) {
     first = lockFrame_ + 1;
     extendShowSoundSeek(target + 1);
   } else {
     // The first seek of the program starts from the record start-up made.
-    const bool fresh = result_.framesDrawn == 0 && !inLockstep_ && !owned_;
+    const bool fresh = !fromStart && result_.framesDrawn == 0 && !inLockstep_ && !owned_;
+    // The new record's inits read no events: the bar says the seek has
+    // begun, and a quit asked for before it is taken first.
+    seeking_ = true;
+    const bool goOn = fresh || watch.poll(watch.context, 0.0);
+    seeking_ = false;
+    if (!goOn) {
+      quit_ = true;
+      return false;
+    }
     if (!fresh && !rewind()) {
       quit_ = true;
       return false;
@@ -253,10 +278,16 @@ bool LiveShow::seekTo(double seconds) {
     show_->stage.frame.fadeLevel = 1.0f;
   }
   inLockstep_ = true;
+  std::fprintf(stderr, "vantobel: running the show to %.1f s without drawing\n",
+               transport_.timeOf(target));
   // The frame before the target is drawn too: the values the passes keep
   // from the previous frame are then those of an unbroken run.
-  if (!runShowFrames(*show_, host_, lockClock_, first, target + 1, 2,
-                     liveSeekWatch(*show_, host_))) {
+  seeking_ = true;
+  const bool ran = runShowFrames(*show_, host_, lockClock_, first, target + 1, 2,
+                                 liveSeekWatch(*show_, host_, &heldKeys_));
+  seeking_ = false;
+  if (!ran) {
+    endShowSoundSeek();
     quit_ = true;
     return false;
   }

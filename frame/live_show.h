@@ -20,12 +20,16 @@
 
 #include "frame/frame_loop.h"
 #include "frame/show_clock.h"
+#include "frame/show_seek.h"
 #include "frame/time_display.h"
 #include "frame/transport.h"
 #include "render/gpu_timer.h"
 #include "show/show.h"
 
 class LiveShow;
+
+// The bars and beats of the song the show plays now.
+SongBeats showSongBeats();
 
 class LiveShowTask {
  public:
@@ -53,8 +57,13 @@ class LiveShow {
   // Lands on the frame nearest `seconds` (clamped to the show), shows it and
   // goes on from there, paused or playing as before; the run to it shows a
   // progress bar and is ended by Escape, a close request or SIGTERM within
-  // 0.2 s. False when it was ended that way (run() then returns).
-  bool seekTo(double seconds);
+  // 0.2 s. False when it was ended that way (run() then returns). With
+  // fromStart the run always begins on a record made anew (the content it
+  // is made from has changed).
+  bool seekTo(double seconds, bool fromStart = false);
+  // True while a seek runs frames (its watch reads the events meanwhile;
+  // keys pressed then are taken after it).
+  bool seeking() const { return seeking_; }
   double showTime() const { return clock_.showTime; }
   bool paused() const { return transport_.paused(); }
   double speed() const { return transport_.speed(); }
@@ -94,6 +103,8 @@ class LiveShow {
   uint32_t lockFrame_ = 0;
   ShowClock lockClock_;
   bool quit_ = false;
+  bool seeking_ = false;
+  HeldKeys heldKeys_;
   FrameLoopResult result_;
   TimeDisplayFigures figures_;
   double fpsSince_ = -1;  // timer seconds at the start of the frame count

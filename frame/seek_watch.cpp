@@ -7,6 +7,7 @@ namespace {
 
 struct LiveWatch {
   FrameHost* host = nullptr;
+  HeldKeys* held = nullptr;
   const DisplayConfig* config = nullptr;
   bool drawn = false;
   double lastDrawn = 0;  // host timer seconds
@@ -15,8 +16,12 @@ struct LiveWatch {
 bool watchLiveSeek(void* context, double done) {
   LiveWatch& w = *static_cast<LiveWatch*>(context);
   FrameHost& host = *w.host;
-  for (PumpResult e = host.pumpOneEvent(); e != PumpResult::None; e = host.pumpOneEvent())
+  KeyPress key;
+  for (PumpResult e = host.pumpInput(&key); e != PumpResult::None; e = host.pumpInput(&key)) {
     if (e == PumpResult::Quit) return false;
+    if (e == PumpResult::Key && w.held && w.held->count < HeldKeys::kCapacity)
+      w.held->keys[w.held->count++] = key;
+  }
   const double now = host.timerSeconds();
   if (w.drawn && now - w.lastDrawn < kSeekBarSeconds) return true;
   w.drawn = true;
@@ -29,11 +34,12 @@ bool watchLiveSeek(void* context, double done) {
 
 }  // namespace
 
-SeekWatch liveSeekWatch(const Show& show, FrameHost& host) {
+SeekWatch liveSeekWatch(const Show& show, FrameHost& host, HeldKeys* held) {
   // One live show runs at a time; the watch lives as long as the program.
   static LiveWatch live;
   live = LiveWatch();
   live.host = &host;
+  live.held = held;
   live.config = &show.stage.frame.config;
   SeekWatch watch;
   watch.poll = watchLiveSeek;

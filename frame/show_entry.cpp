@@ -11,6 +11,7 @@
 #include "base/resource_archive.h"
 #include "content/frame_state.h"
 #include "data/embedded.h"
+#include "frame/live_reload.h"
 #include "frame/live_show.h"
 #include "frame/show_hooks.h"
 #include "frame/show_restart.h"
@@ -41,6 +42,7 @@ class PlatformHost : public FrameHost {
 // Releases the window, the context and SDL: on Linux the desktop's display
 // mode comes back only through this, not through the process end.
 void releasePlatform() {
+  forgetGlEntryPoints();
   killGlWindow();
   shutdownPlatform();
 }
@@ -49,8 +51,7 @@ void releasePlatform() {
 int startGraphics(ShowMode mode, FrameState& frame) {
   const DisplayConfig& config = frame.config;
   seedShowRandom();
-  mountSizedArchive(pathArchive.bytes, pathArchive.size);
-  mountTextArchive(shaderArchive.bytes, shaderArchive.size);
+  mountShowArchives();
   // Without a context the entry-point check below fails and says what the
   // show needs; the line before it says why there is none.
   const bool live = mode == ShowMode::Live;
@@ -73,6 +74,11 @@ void printFrameRate(uint32_t frames, double seconds) {
 }
 
 }  // namespace
+
+void mountShowArchives() {
+  if (mountedFileCount() == 0) mountSizedArchive(pathArchive.bytes, pathArchive.size);
+  if (mountedTextCount() == 0) mountTextArchive(shaderArchive.bytes, shaderArchive.size);
+}
 
 int startShow(Show& show, ShowMode mode) {
   // The textures need nothing but the palette: they are made while the
@@ -109,13 +115,16 @@ FrameHost& platformFrameHost() {
 int runShow(FrameHost& host, const ShowOptions& options) {
   Show* show = &shippedShow();
   if (options.window) show->stage.frame.config.fullscreen = 0;
+  std::unique_ptr<LiveReload> reload;
+  if (!openLiveReload(options.dataDir, host, &reload)) return 2;
+  if (reload) reload->loadBeforeStart();
   if (startShow(*show, ShowMode::Live) != 0) {
     endShow();
     return 1;
   }
+  if (reload) reload->loadAfterStart();
   LiveShow live(*show, host);
-  if (options.start > 0.0)
-    std::fprintf(stderr, "vantobel: running the show to %.1f s without drawing\n", options.start);
+  if (reload) live.setTask(reload.get());
   if (!live.begin(options.start)) {
     endShow();  // the user ended it during the run-through
     return 0;

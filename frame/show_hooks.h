@@ -5,6 +5,9 @@
 // (show/show.h).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "base/math.h"
 #include "frame/frame_loop.h"
 #include "show/show.h"
@@ -65,6 +68,13 @@ void advanceShowFrame(Show& show, double t, double dt);
 // silent when the output cannot start). Offline there is no thread and the
 // synth's seed is fixed, as in the offline soundtrack renderer.
 void startShowSound(bool offline);
+// The song to play from now on instead of the embedded one (SongData bytes,
+// copied): opened at once when the sound has started (stopped; the caller
+// starts it where it wants), else by startShowSound. A run-through's levels
+// (beginShowSoundSeek) end with it.
+void useShowSong(const std::vector<uint8_t>& song);
+// The SongData bytes the player opens (the embedded song unless replaced).
+void showSong(const unsigned char** bytes, uint32_t* size);
 // Starts the song from its beginning under the output's lock.
 void playShowSound();
 // Starts it at a show time, through the player's seek.
@@ -93,6 +103,11 @@ void renderShowSound(int16_t* pcm, int frames);
 void sampleShowLevels(MusicLevels& levels);
 // Stops the output thread, then closes the song.
 void stopShowSound();
+
+// --- start-up (show_entry.cpp) ---
+// The embedded path and shader archives, unless tables are mounted already
+// (the live show's source tree loads its files over them first).
+void mountShowArchives();
 
 // --- content (show_content.cpp) ---
 void seedShowRandom();

@@ -2,7 +2,7 @@
 // one section. Without options the show runs as it always does: full
 // screen (or the windowed-mode question), from the start.
 //
-//   vantobel [--window] [--start T] [--frame-rate] [--help]
+//   vantobel [--window] [--start T] [--data DIR] [--frame-rate] [--help]
 #pragma once
 
 #include <string>
@@ -14,6 +14,9 @@ struct ShowOptions {
   // long (the live frame-rate benchmark reads both lines).
   bool frameRate = false;
   bool help = false;
+  // A source tree's root (holding data/ and shaders/): camera paths, shaders
+  // and the score are read from its files and reloaded when they change.
+  std::string dataDir;
 };
 
 // Fills `options`; false with a one-line reason in *error.

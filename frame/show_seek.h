@@ -41,7 +41,15 @@ bool beginShowAt(Show& show, FrameHost& host, ShowClock& clock, double seconds,
 
 // The live show's watch: the host's events are read at every poll, and
 // Escape, a close request or SIGTERM abandon the run (other events are
-// dropped); about every kSeekBarSeconds the window (of the show's size)
-// shows a bar of the run-through's progress.
+// dropped, keys too unless `held` takes them); about every kSeekBarSeconds the window (of the
+// show's size) shows a bar of the run-through's progress.
 constexpr double kSeekBarSeconds = 0.05;
-SeekWatch liveSeekWatch(const Show& show, FrameHost& host);
+// Keys pressed during a run-through, kept for after it (the live show's
+// transport keys); presses beyond the capacity are dropped.
+struct HeldKeys {
+  static constexpr int kCapacity = 8;
+  KeyPress keys[kCapacity];
+  int count = 0;
+};
+// With `held`, the keys go there instead of being dropped.
+SeekWatch liveSeekWatch(const Show& show, FrameHost& host, HeldKeys* held = nullptr);

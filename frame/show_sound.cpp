@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "content/frame_state.h"
 #include "data/embedded.h"
@@ -25,6 +26,16 @@ SongPlayer songPlayer;
 // run.
 SeekSound* seekSound = nullptr;
 const float* seekLevels = nullptr;
+
+// The song the player opens: the embedded one, or one compiled from a
+// source tree's score (kept here as long as the player plays it).
+std::vector<uint8_t> sourcedSong;
+const unsigned char* songBytes() {
+  return sourcedSong.empty() ? songData.bytes : sourcedSong.data();
+}
+uint32_t songSize() {
+  return sourcedSong.empty() ? songData.size : static_cast<uint32_t>(sourcedSong.size());
+}
 
 // Clock and streamed frames when the song started, for the pacing report:
 // measured from there, the device's start-up latency stays out of it.
@@ -53,12 +64,29 @@ void reportSoundPacing() {
 void startShowSound(bool offline) {
   songPlayer.timeBase = 1000;
   songPlayer.setSeedSource(offline ? nullptr : cycleCounterSeed, nullptr);
-  songPlayer.open(songData.bytes, songData.size, SoundOutput::kSampleRate);
+  songPlayer.open(songBytes(), songSize(), SoundOutput::kSampleRate);
   // Without a device the show runs silent: nothing renders, the levels stay 0.
   if (!offline && !SoundOutput::start(renderSongPlayer, &songPlayer)) {
     std::fprintf(stderr, "vantobel: no sound device (%s); the show runs silent\n",
                  SoundOutput::startError());
   }
+}
+
+void useShowSong(const std::vector<uint8_t>& song) {
+  // A run-through's player plays from the bytes about to go.
+  endShowSoundSeek();
+  std::vector<uint8_t> previous = song;
+  SoundOutput::lock();
+  sourcedSong.swap(previous);
+  // Opened again only once the show's sound has started; until then the
+  // start opens it.
+  if (songPlayer.opened()) songPlayer.open(songBytes(), songSize(), SoundOutput::kSampleRate);
+  SoundOutput::unlock();
+}
+
+void showSong(const unsigned char** bytes, uint32_t* size) {
+  *bytes = songBytes();
+  *size = songSize();
 }
 
 void renderShowSound(int16_t* pcm, int frames) {
@@ -101,7 +129,7 @@ double showSongPosition() {
 
 void beginShowSoundSeek(uint32_t frames, int fps) {
   seekSound = new SeekSound;
-  seekSound->start(songData.bytes, songData.size, songPlayer.timeBase, frames, fps);
+  seekSound->start(songBytes(), songSize(), songPlayer.timeBase, frames, fps);
 }
 
 void extendShowSoundSeek(uint32_t frames) {

@@ -51,6 +51,10 @@ void drawLetterboxQuad(float windowWidth, float windowHeight, float targetWidth,
   glEnd();
 }
 
+void forgetCompositionProgram() {
+  composition = CompositionState();
+}
+
 void composeFrame(float windowWidth, float windowHeight, float targetWidth, float targetHeight,
                   const RenderTarget* velocity, const RenderTarget* main, float bloomFactor) {
   if (composition.compositionProgram == 0) buildCompositionProgram();

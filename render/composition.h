@@ -12,6 +12,9 @@
 // program on the first call and regenerates `main`'s mipmaps every call.
 void composeFrame(float windowWidth, float windowHeight, float targetWidth, float targetHeight,
                   const RenderTarget* velocity, const RenderTarget* main, float bloomFactor);
+// The next composed frame builds the program again (from the sources the
+// shader table then holds).
+void forgetCompositionProgram();
 // The image unchanged, letterboxed (post-processing off).
 void copyFrame(const RenderTarget* main, float windowWidth, float windowHeight, float targetWidth,
                float targetHeight);

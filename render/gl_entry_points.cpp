@@ -11,6 +11,10 @@ const char* const kGlEntryPointNames[kGlEntryPointCount] = {
 #undef VANTOBEL_GL_NAME
 };
 
+void forgetGlEntryPoints() {
+  gl = GlEntryPoints();
+}
+
 bool loadGlEntryPoints() {
   void* address = nullptr;
 #define VANTOBEL_GL_FETCH(member, name, type) \

@@ -88,6 +88,9 @@ extern GlEntryPoints gl;
 // Asks the platform for every name in table order and stops at the first one
 // the current context does not provide. True when all 51 resolved.
 bool loadGlEntryPoints();
+// Empties the table before the context goes (GL objects destroyed later
+// then leave their names to the process end).
+void forgetGlEntryPoints();
 
 // The names in fetch order (for diagnostics and tests).
 extern const char* const kGlEntryPointNames[kGlEntryPointCount];

@@ -30,6 +30,12 @@ void bufferSubData(GLenum target, uint32_t byteCount, const void* data) {
 
 }  // namespace
 
+GpuBuffer::~GpuBuffer() {
+  if (name == kNoName || !gl.DeleteBuffers) return;
+  GLuint n = name;
+  gl.DeleteBuffers(1, &n);
+}
+
 void GpuBuffer::bind() const {
   gl.BindBuffer(targetOf(*this), name);
 }

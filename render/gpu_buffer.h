@@ -14,6 +14,12 @@ struct GpuBuffer {
   static constexpr uint32_t kNoName = 0xFFFF;
 
   GpuBuffer(uint32_t capacity, uint8_t kind) : kind(kind), capacity(capacity) {}
+  // Deletes the GL name while the GL entry points are loaded: a show record
+  // made anew (a seek back in the live show) replaces the old one's buffers.
+  // After the show's end the context is gone and the process releases them.
+  ~GpuBuffer();
+  GpuBuffer(const GpuBuffer&) = delete;
+  GpuBuffer& operator=(const GpuBuffer&) = delete;
 
   bool isIndexBuffer() const { return kind >= 3; }
   void bind() const;

@@ -109,6 +109,12 @@ void useToVelocityProgram(double dt, const Mat4& previousModelview) {
                       previousModelview.data());
 }
 
+void forgetPassPrograms() {
+  const Vec2 resolution = velocityResolution();
+  passPrograms = PassPrograms();
+  setVelocityResolution(resolution.u, resolution.v);
+}
+
 void useNoProgram() {
   gl.UseProgram(0);
 }

@@ -69,6 +69,10 @@ Vec2 velocityResolution();
 // divide by zero in the shader (its motion is zero anyway).
 void useToVelocityProgram(double dt, const Mat4& previousModelview);
 
+// Empties every slot (the velocity resolution stays): the next build calls
+// make the programs anew. The live show does so before it rebuilds the show.
+void forgetPassPrograms();
+
 void useNoProgram();
 // Leaves texture unit 1 (the shadow map's) disabled with an identity texture
 // matrix, after a scene's shadowed drawing.

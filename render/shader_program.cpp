@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/resource_archive.h"
 #include "platform/gl_procs.h"
@@ -24,6 +26,18 @@ ShaderLogFn programInfoLogFn() {
   static ShaderLogFn fn =
       reinterpret_cast<ShaderLogFn>(platformGlProcAddress("glGetProgramInfoLog"));
   return fn;
+}
+
+// The programs built so far (the live show rebuilds them from changed sources).
+std::vector<BuiltProgram> built;
+
+std::string fetchLog(ShaderLogFn fetch, GLuint object, GLint logLength) {
+  if (!fetch || logLength <= 1) return std::string();
+  std::string log(static_cast<size_t>(logLength), '\0');
+  GLsizei written = 0;
+  fetch(object, logLength, &written, &log[0]);
+  log.resize(static_cast<size_t>(written));
+  return log;
 }
 
 void reportLog(ShaderLogFn fetch, GLuint object, GLint logLength, const char* what) {
@@ -97,7 +111,38 @@ ShaderProgram buildProgram(const char* vertexName, const char* fragmentName,
   GLint linked = GL_FALSE;
   gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
   if (linked != GL_TRUE) std::fprintf(stderr, "  (program %s + %s)\n", vertexName, fragmentName);
+  BuiltProgram record;
+  record.program = program;
+  record.vertexShader = vertexShader;
+  record.fragmentShader = fragmentShader;
+  record.vertex = vertexName;
+  record.fragment = fragmentName;
+  if (extraVertex) record.extraVertex = extraVertexName;
+  if (extraFragment) record.extraFragment = extraFragmentName;
+  built.push_back(std::move(record));
   return program;
+}
+
+const std::vector<BuiltProgram>& builtPrograms() {
+  return built;
+}
+
+std::vector<BuiltProgram> takeBuiltPrograms() {
+  std::vector<BuiltProgram> taken;
+  taken.swap(built);
+  return taken;
+}
+
+std::string shaderLog(uint32_t shader) {
+  GLint length = 0;
+  gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  return fetchLog(shaderInfoLogFn(), shader, length);
+}
+
+std::string programLog(ShaderProgram program) {
+  GLint length = 0;
+  gl.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  return fetchLog(programInfoLogFn(), program, length);
 }
 
 int32_t uniformLocation(ShaderProgram program, const char* name) {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 using ShaderProgram = uint32_t;
 // Not built yet, or the build failed (a source was missing).
@@ -29,3 +31,22 @@ std::unique_ptr<char[]> joinSources(const char* a, const char* b);
 
 // Cached location of a uniform; -1 when the program does not use it.
 int32_t uniformLocation(ShaderProgram program, const char* name);
+
+// A program buildProgram made, with the file names it was built from (empty
+// where no extra source was given) and its two shaders.
+struct BuiltProgram {
+  ShaderProgram program = InvalidProgram;
+  uint32_t vertexShader = 0, fragmentShader = 0;
+  std::string vertex, fragment, extraVertex, extraFragment;
+  bool uses(const char* name) const {
+    return vertex == name || fragment == name || extraVertex == name || extraFragment == name;
+  }
+};
+// Every program built so far, in the order of building.
+const std::vector<BuiltProgram>& builtPrograms();
+// Hands the list over and starts an empty one (the programs stay in GL).
+std::vector<BuiltProgram> takeBuiltPrograms();
+
+// The compiler's or linker's log of a shader or program ("" when empty).
+std::string shaderLog(uint32_t shader);
+std::string programLog(ShaderProgram program);

@@ -30,7 +30,7 @@ while [[ $# -gt 0 ]]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[[ ${#targets[@]} -gt 0 ]] || targets=(archive song anm score speech font)
+[[ ${#targets[@]} -gt 0 ]] || targets=(archive song anm path score speech font)
 
 CXX=clang++ CC=clang cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DVANTOBEL_FUZZ=ON -DVANTOBEL_BENCH=OFF >/dev/null

@@ -162,6 +162,20 @@ TEST_F(ResourceArchiveTest, OffsetsInAnyOrderAndFirstEqualNameWins) {
   EXPECT_EQ(mountedFileCount(), 3u);
 }
 
+// Sources read from files replace the embedded entry that lookups find.
+TEST_F(ResourceArchiveTest, StoringReplacesTheEntryFoundOrAddsOne) {
+  mountBoth(writeArchive({{"Floor.fsf", "old"}, {"Floor.fsf", "shadowed"}}));
+  const std::string text = "new text";
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  ASSERT_TRUE(storeText("Floor.fsf", bytes, static_cast<uint32_t>(text.size())));
+  ASSERT_TRUE(storeFile("Extra.anm", bytes, 3));
+  EXPECT_STREQ(findText("Floor.fsf"), "new text");
+  EXPECT_EQ(mountedTextCount(), 2u);
+  EXPECT_EQ(fileText("Extra.anm"), "new");
+  EXPECT_STREQ(mountedFileName(2), "Extra.anm");
+  EXPECT_EQ(mountedFileName(3), nullptr);
+}
+
 TEST_F(ResourceArchiveTest, MountsAppendToTheTable) {
   mountBoth(writeArchive({{"a", "1"}}));
   mountBoth(writeArchive({{"b", "2"}, {"a", "shadowed"}}));

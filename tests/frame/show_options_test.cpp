@@ -26,8 +26,11 @@ TEST(ShowOptions, NoneMeansFullScreenFromTheStart) {
 TEST(ShowOptions, WindowStartFrameRateAndHelp) {
   ShowOptions o;
   std::string error;
-  ASSERT_TRUE(parse({"--start", "45.5", "--frame-rate", "--window", "--help"}, &o, &error))
+  ASSERT_TRUE(
+      parse({"--start", "45.5", "--frame-rate", "--window", "--data", "/src/vantobel", "--help"},
+            &o, &error))
       << error;
+  EXPECT_EQ(o.dataDir, "/src/vantobel");
   EXPECT_TRUE(o.window);
   EXPECT_EQ(o.start, 45.5);
   EXPECT_TRUE(o.frameRate);
@@ -40,9 +43,13 @@ TEST(ShowOptions, RefusesWithAReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {{"--start"}, "needs a time"},           {{"--start", "-1"}, "from 0 to 156"},
-      {{"--start", "156.1"}, "from 0 to 156"}, {{"--start", "1s"}, "from 0 to 156"},
+      {{"--start"}, "needs a time"},
+      {{"--start", "-1"}, "from 0 to 156"},
+      {{"--start", "156.1"}, "from 0 to 156"},
+      {{"--start", "1s"}, "from 0 to 156"},
       {{"--fullscreen"}, "unknown option"},
+      {{"--data"}, "holding data/ and shaders/"},
+      {{"--data", ""}, "holding data/ and shaders/"},
   };
   for (const Case& c : cases) {
     ShowOptions o;

@@ -216,6 +216,44 @@ TEST(ShowProcess, SigtermDuringALongRunThroughEndsTheShowAtOnce) {
   EXPECT_LE(best, 0.2);
 }
 
+// Waits up to 60 s for a line on the show's standard error.
+bool waitForStderr(ChildProcess& show, const std::string& text) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (show.stderrText().find(text) == std::string::npos) {
+    if (!show.running() || std::chrono::steady_clock::now() > end) return false;
+    sleepSeconds(0.05);
+  }
+  return true;
+}
+
+// Page Down from the show played in real time seeks to the script's next
+// event (24.5 s): the show runs from the start again without drawing, and
+// SIGTERM during that run ends it within 0.2 s (one of three tries, as above).
+TEST(ShowProcess, SigtermDuringAKeySeekEndsTheShowAtOnce) {
+  PrivateXServer x(kShowScreen);
+  ASSERT_FALSE(x.name().empty());
+  double best = 1e9;
+  for (int attempt = 0; attempt < 3 && best > 0.2; ++attempt) {
+    ChildProcess show;
+    ASSERT_TRUE(show.start(kShow, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"},
+                           {"--start", "1", "--window"}));
+    const std::string window = waitForWindow(x.name(), "Vantobel");
+    ASSERT_FALSE(window.empty()) << show.stderrText();
+    ASSERT_TRUE(waitForStderr(show, "running the show to 1.0 s")) << show.stderrText();
+    sleepSeconds(1.0);
+    ASSERT_TRUE(pressKey(x.name(), window, "Next")) << show.stderrText();
+    ASSERT_TRUE(waitForStderr(show, "running the show to 24.5 s")) << show.stderrText();
+    sleepSeconds(0.3);
+    const double s = secondsToEnd(show, [&] { show.signal(SIGTERM); });
+    EXPECT_EQ(show.exitCode, 0) << show.stderrText();
+    ASSERT_GE(s, 0.0) << "still running 10 s after SIGTERM\n" << show.stderrText();
+    EXPECT_LT(s, 1.0) << show.stderrText();
+    std::printf("SIGTERM during a key's seek to the end of the show: %.3f s\n", s);
+    best = std::min(best, s);
+  }
+  EXPECT_LE(best, 0.2);
+}
+
 TEST(ShowProcess, EscapeDuringALongRunThroughEndsTheShow) {
   PrivateXServer x(kShowScreen);
   ASSERT_FALSE(x.name().empty());

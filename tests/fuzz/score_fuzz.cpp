@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "sound/player/song_layout.h"
-#include "tools/song/score_reader.h"
-#include "tools/song/song_writer.h"
+#include "sound/score/score_reader.h"
+#include "sound/score/song_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   score::Score song;

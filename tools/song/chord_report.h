@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/song/score.h"
+#include "sound/score/score.h"
 
 namespace score {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "sound/score/score_reader.h"
+#include "sound/score/song_writer.h"
 #include "tools/blob_writer.h"
-#include "tools/song/score_reader.h"
-#include "tools/song/song_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

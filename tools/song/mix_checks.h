@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sound/score/score.h"
 #include "tools/song/mix_analysis.h"
-#include "tools/song/score.h"
 
 namespace mix {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "sound/score/score_reader.h"
 #include "tools/blob_writer.h"
 #include "tools/song/channel_list.h"
 #include "tools/song/mix_checks.h"
-#include "tools/song/score_reader.h"
 
 namespace {
 

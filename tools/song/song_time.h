@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/song/score.h"
+#include "sound/score/score.h"
 
 namespace score {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "sound/score/score.h"
+#include "sound/score/score_reader.h"
 #include "tools/blob_writer.h"
-#include "tools/song/score.h"
-#include "tools/song/score_reader.h"
 #include "tools/song/song_time.h"
 #include "tools/song/trigger_check.h"
 

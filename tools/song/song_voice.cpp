@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "sound/score/score_reader.h"
 #include "tools/blob_writer.h"
 #include "tools/song/mix_checks.h"
-#include "tools/song/score_reader.h"
 #include "tools/song/song_time.h"
 
 namespace {

@@ -27,10 +27,10 @@
 #include "data/embedded.h"
 #include "sound/output/pcm_convert.h"
 #include "sound/player/song_player.h"
+#include "sound/score/score_reader.h"
+#include "sound/score/song_writer.h"
 #include "tools/blob_writer.h"
 #include "tools/song/channel_list.h"
-#include "tools/song/score_reader.h"
-#include "tools/song/song_writer.h"
 #include "tools/song/wav_writer.h"
 
 namespace {

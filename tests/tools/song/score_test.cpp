@@ -7,8 +7,8 @@
 
 #include "sound/player/song_layout.h"
 #include "sound/player/song_sequencer.h"
-#include "tools/song/score_reader.h"
-#include "tools/song/song_writer.h"
+#include "sound/score/score_reader.h"
+#include "sound/score/song_writer.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "scenes/music_cues.h"
+#include "sound/score/score_reader.h"
 #include "sound/synth/patch_layout.h"
 #include "tools/blob_writer.h"
 #include "tools/song/chord_report.h"
-#include "tools/song/score_reader.h"
 #include "tools/song/trigger_check.h"
 
 namespace {

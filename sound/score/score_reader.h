@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tools/song/score.h"
+#include "sound/score/score.h"
 
 namespace score {
 

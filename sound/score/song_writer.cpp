@@ -1,6 +1,6 @@
 // SongData writing: every stream becomes its delta planes and value planes,
 // values stored as differences from the stream's previous value (mod 256).
-#include "tools/song/song_writer.h"
+#include "sound/score/song_writer.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The score text reader: a line-by-line state machine over top level,
 // patch, pattern and channel blocks.
-#include "tools/song/score_reader.h"
+#include "sound/score/score_reader.h"
 
 #include <algorithm>
 #include <cmath>
