@@ -163,10 +163,34 @@ struct DelayStretch {
   }
 };
 
+// Lines with fewer slots than this run through the frame in one sample loop
+// that wraps as it goes: their stretches would cost more in calls than in
+// work (a look-ahead of 0 keeps a line of one slot, a stretch of one
+// sample).
+constexpr int kShortLine = 16;
+
+// A short line through the whole frame, slot by slot, with the same
+// operations in the same order as the stretches.
+void delayThroughShortLine(Compressor& c, float* buffer, const float* gains, int n, int length) {
+  int pos = int(c.lookAheadPos);
+  const float out = c.outputGain;
+  for (int i = 0; i < 2 * n; i += 2) {
+    float* slot = c.line[pos];
+    for (int s = 0; s < 2; ++s) {
+      const float delayed = slot[s];
+      slot[s] = buffer[i + s];
+      compressorOutput(delayed, out, gains[i + s], buffer[i + s]);
+    }
+    if (++pos >= length) pos = 0;
+  }
+  c.lookAheadPos = uint32_t(pos);
+}
+
 // The look-ahead line and the gains on one channel's scaled buffer, stretch
 // by stretch between the line's wrap points.
 void delayAndApply(Compressor& c, float* buffer, const float* gains, int n) {
   const int length = int(c.lookAhead) + 1;
+  if (length < kShortLine) return delayThroughShortLine(c, buffer, gains, n, length);
   int pos = int(c.lookAheadPos);
   for (int i = 0; i < n;) {
     // A line shortened by new settings wraps after the first sample.

@@ -74,6 +74,10 @@ struct StereoDcStep {
 // in vector lanes (dc_blocker_lanes.cpp).
 void dcBlockerLanes(StereoDcBlocker* const* blockers, float* const* buffers, int used, int n,
                     float coefficient, LaneScratch& scratch);
+// The same with the `first` blockers and then the `second` ones, in one pass.
+void dcBlockerPairLanes(StereoDcBlocker* const* first, StereoDcBlocker* const* second,
+                        float* const* buffers, int used, int n, float coefficient,
+                        LaneScratch& scratch);
 
 // The master's DC blocker, then per side a one-pole low cut and, when
 // HighCut, a one-pole high cut, one sample pair at a time: the pre-stage of

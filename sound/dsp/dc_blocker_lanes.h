@@ -52,4 +52,24 @@ struct DcRows {
   }
 };
 
+// Two blockers after each other, in one loop: the second takes the first's
+// output sample by sample, as running one over the rows and then the other
+// would give it.
+struct TwoDcRows {
+  template <typename V, int P>
+  static SYNTH_SHARED_BODY void run(int first, DcLanes& a, DcLanes& b, GroupRows& rows,
+                                    const int& n, const float& c) {
+    DcParts<V, P> one(a, first, c), two(b, first, c);
+    for (int i = 0; i < n; ++i) {
+      for (int h = 0; h < P; ++h) {
+        V& x = at<V>(rows.row[i], first + h);
+        one.step(h, x);
+        two.step(h, x);
+      }
+    }
+    one.store(a, first);
+    two.store(b, first);
+  }
+};
+
 }  // namespace synth

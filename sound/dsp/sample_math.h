@@ -142,9 +142,23 @@ inline float sinePolynomial(float t) {
   return t * (1.0f + t2 * (-0.16666f + t2 * (0.0083143f - 0.00018542f * t2)));
 }
 
+// std::fmod(x, kTwoPi), without the library call for the phases that FM
+// and the LFOs pass (within four cycles of 0). Each subtraction below takes
+// away at most the value it is subtracted from and at least half of it, so
+// it is exact (Sterbenz), and the result is the exact remainder that fmod
+// returns.
+inline float remainderOfCycle(float x) {
+  const float a = std::fabs(x);
+  if (a < kTwoPi) return x;
+  if (!(a < 4.0f * kTwoPi)) return std::fmod(x, kTwoPi);
+  float r = a >= 2.0f * kTwoPi ? a - 2.0f * kTwoPi : a;
+  if (r >= kTwoPi) r -= kTwoPi;
+  return std::copysign(r, x);
+}
+
 // sin(x) for any x by reduction into the polynomial's range.
 inline float reducedSine(float x) {
-  float r = std::fmod(x, kTwoPi);
+  float r = remainderOfCycle(x);
   // fmod keeps the sign of x; shifting negative remainders up a cycle keeps
   // the fold below valid for them too (FM drives x negative).
   if (r < 0.0f) r += kTwoPi;

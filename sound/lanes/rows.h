@@ -123,10 +123,11 @@ inline int coveredLanes(int used) {
 }
 
 // Lanes in slots of four: slot s holds lanes 4s … 4s + 3, the first
-// count[s] of them in use. For every slot with a buffer, out[s] (interleaved
-// stereo, n frames) receives per sample the sum of the slot's lanes of
-// `left` and of `right`, added in lane order onto zero, as adding them one
-// after another into a cleared buffer would.
+// count[s] of them in use; an even slot may count up to eight, running on
+// into the odd slot after it, which then has no buffer. For every slot with
+// a buffer, out[s] (interleaved stereo, n frames) receives per sample the
+// sum of the slot's lanes of `left` and of `right`, added in lane order onto
+// zero, as adding them one after another into a cleared buffer would.
 void sumSlotsInterleaved(const LaneRows& left, const LaneRows& right, const int* count,
                          float* const* out, int slots, int n);
 

@@ -32,6 +32,13 @@ uint32_t compressorMode(const ChannelState& c) {
   return (c.compressor.bits & Compressor::kModeOff) ? Compressor::kModeOff : c.compressor.bits & 3;
 }
 
+// A chain of its two DC blockers alone (no compressor, bass boost, chorus
+// or shaper), which is most channels: both blockers run in one pass.
+bool blockersOnly(const ChannelState& c) {
+  return compressorMode(c) == Compressor::kModeOff && c.bassBoost.amount == 0 &&
+         !c.chorus.active() && c.shaper.mode == kShaperOff;
+}
+
 bool chorusFirst(const ChannelState& c) {
   return c.effectOrder != 0 && c.chorus.active();
 }
@@ -54,10 +61,15 @@ struct Members {
 void runChannelChains(ChannelState* const* channels, float* const* buffers, int count, int n,
                       const RateConstants& rates, LaneScratch& scratch) {
   const float c = rates.dcCoefficient;
+  forGroups(channels, buffers, count, blockersOnly, [&](ChannelState** ch, float** buf, int used) {
+    dcBlockerPairLanes(Members<StereoDcBlocker>(ch, used, &ChannelState::inputDc).of,
+                       Members<StereoDcBlocker>(ch, used, &ChannelState::shaperDc).of, buf, used, n,
+                       c, scratch);
+  });
   for (uint32_t mode : {0u, 1u, 2u, 3u, Compressor::kModeOff}) {
     forGroups(
         channels, buffers, count,
-        [mode](const ChannelState& s) { return compressorMode(s) == mode; },
+        [mode](const ChannelState& s) { return compressorMode(s) == mode && !blockersOnly(s); },
         [&](ChannelState** ch, float** buf, int used) {
           compressorLanes(Members<Compressor>(ch, used, &ChannelState::compressor).of,
                           Members<StereoDcBlocker>(ch, used, &ChannelState::inputDc).of, buf, used,
@@ -74,7 +86,9 @@ void runChannelChains(ChannelState* const* channels, float* const* buffers, int 
     chorusLanes(Members<ModDelay>(ch, used, &ChannelState::chorus).of, nullptr, buf, used, n, c,
                 scratch);
   });
-  for (int k = 0; k < count; ++k) channels[k]->shaper.renderStereo(buffers[k], n);
+  for (int k = 0; k < count; ++k) {
+    if (!blockersOnly(*channels[k])) channels[k]->shaper.renderStereo(buffers[k], n);
+  }
   forGroups(channels, buffers, count, chorusAfterShaper,
             [&](ChannelState** ch, float** buf, int used) {
               chorusLanes(Members<ModDelay>(ch, used, &ChannelState::chorus).of,
@@ -82,7 +96,8 @@ void runChannelChains(ChannelState* const* channels, float* const* buffers, int 
                           n, c, scratch);
             });
   forGroups(
-      channels, buffers, count, [](const ChannelState& s) { return !chorusAfterShaper(s); },
+      channels, buffers, count,
+      [](const ChannelState& s) { return !chorusAfterShaper(s) && !blockersOnly(s); },
       [&](ChannelState** ch, float** buf, int used) {
         dcBlockerLanes(Members<StereoDcBlocker>(ch, used, &ChannelState::shaperDc).of, buf, used, n,
                        c, scratch);

@@ -21,12 +21,24 @@ static_assert(kMaxChainVoices <= kLanes, "one chain holds every voice");
 
 // ---- filters ----
 
+// Whether state-variable mode `mode` sums the output of mode `part` (low,
+// band or high pass): every mode's output is (high + band) + low over the
+// outputs it takes, as stateVariableOutput adds them, and adding a zero for
+// an output it does not take leaves every other sum as it is.
+constexpr bool mixedTakes(int mode, int part) {
+  return mode == part || mode == kFilterAll ||
+         (mode == kFilterNotch && (part == kFilterHighPass || part == kFilterLowPass));
+}
+
 // One voice filter per lane, or none (a lane that keeps its input).
 struct FilterLanes {
   LaneFloats f, d, lo, bp;  // state variable
   LaneFloats p, k, q, s[5];
   LaneWords svf, ladder;
   LaneWords mode;  // each lane's own
+  // Which of the state-variable step's outputs a lane's mode sums (see
+  // mixedOutput), so that lanes of mixed modes need no test per mode.
+  LaneWords takeHigh, takeBand, takeLow;
   LaneRange svfLanes, ladderLanes;
   int svfMode = -1;  // the mode all state-variable lanes share, or 0
 
@@ -42,6 +54,9 @@ struct FilterLanes {
       if (structureOf(mode) == kStateVariable) {
         f.v[l] = v.f, d.v[l] = v.d, lo.v[l] = v.low, bp.v[l] = v.band;
         svf.v[l] = kOn;
+        takeHigh.v[l] = mixedTakes(mode, kFilterHighPass) ? kOn : 0;
+        takeBand.v[l] = mixedTakes(mode, kFilterBandPass) ? kOn : 0;
+        takeLow.v[l] = mixedTakes(mode, kFilterLowPass) ? kOn : 0;
         svfLanes.add(l);
         svfMode = svfMode < 0 || svfMode == mode ? mode : 0;
       } else {
@@ -85,7 +100,6 @@ struct StateVariableRows {
   template <typename V, int P>
   SYNTH_SHARED_BODY static void run(int first, LaneRows& rows, int& n, FilterLanes& st) {
     typedef typename Bits<V>::I I;
-    typedef typename Bits<V>::U U;
     V lo[P], bp[P];
     for (int h = 0; h < P; ++h) lo[h] = at<V>(st.lo, first + h), bp[h] = at<V>(st.bp, first + h);
     for (int i = 0; i < n; ++i) {
@@ -98,13 +112,11 @@ struct StateVariableRows {
         if (Mode != 0) {
           stateVariableOutput<Mode>(hp, lo[h], bp[h], y);
         } else {
-          const V &l = lo[h], &b = bp[h];
-          y = V{};
-          eachLanesOutput<kStateVariable>(
-              at<U>(st.mode, g),
-              [&](auto m, V& out)
-                  SYNTH_LAMBDA_BODY { stateVariableOutput<decltype(m)::value>(hp, l, b, out); },
-              y);
+          const V zero{};
+          const V high = at<I>(st.takeHigh, g) ? hp : zero;
+          const V band = at<I>(st.takeBand, g) ? bp[h] : zero;
+          const V low = at<I>(st.takeLow, g) ? lo[h] : zero;
+          y = high + band + low;
         }
         row = at<I>(st.svf, g) ? y : x;
       }
@@ -163,28 +175,37 @@ void filterRows(LaneRows& rows, int n, FilterLanes& st) {
 // ---- routing ----
 
 struct RoutingLanes {
-  LaneWords serial, parallel;
+  LaneWords parallel;
   LaneFloats gain1, gain2;
+  LaneRange parallelLanes;
 };
 
-// The second filter's input: the first filter's output in `first` for
-// serial lanes, the oscillators in `second` for the others.
-struct SecondInputRows {
+// The rows of parallel lanes: `from` into `to` (the first filter runs in
+// place on `from` and parallel lanes need their oscillators kept for the
+// second), or the two swapped (so that the second filter, in place on the
+// same rows as for serial lanes, takes the oscillators and `to` keeps the
+// first filter's output).
+template <bool Swap>
+struct ParallelRows {
   template <typename V, int P>
-  SYNTH_SHARED_BODY static void run(int part, const LaneRows& first, LaneRows& second, int& n,
+  SYNTH_SHARED_BODY static void run(int part, LaneRows& from, LaneRows& to, int& n,
                                     RoutingLanes& st) {
     typedef typename Bits<V>::I I;
     for (int i = 0; i < n; ++i) {
       for (int h = part; h < part + P; ++h) {
-        V& a = at<V>(second.row[i], h);
-        a = at<I>(st.serial, h) ? at<V>(first.row[i], h) : a;
+        V& a = at<V>(from.row[i], h);
+        V& b = at<V>(to.row[i], h);
+        const V keep = b;
+        const I& parallel = at<I>(st.parallel, h);
+        b = parallel ? a : b;
+        if (Swap) a = parallel ? keep : a;
       }
     }
   }
 };
 
-// The routing's output into `second`: both filters mixed (parallel), the
-// second filter's (serial) or the first's.
+// Parallel lanes mix both filters into `second`: the first's output from
+// `first`, the second's from `second`.
 struct MixRows {
   template <typename V, int P>
   SYNTH_SHARED_BODY static void run(int part, const LaneRows& first, LaneRows& second, int& n,
@@ -192,10 +213,11 @@ struct MixRows {
     typedef typename Bits<V>::I I;
     for (int i = 0; i < n; ++i) {
       for (int h = part; h < part + P; ++h) {
-        const V a = at<V>(first.row[i], h), b = at<V>(second.row[i], h);
+        const V a = at<V>(first.row[i], h);
+        V& b = at<V>(second.row[i], h);
         V mixed;
         parallelMix(a, b, at<V>(st.gain1, h), at<V>(st.gain2, h), mixed);
-        at<V>(second.row[i], h) = at<I>(st.parallel, h) ? mixed : (at<I>(st.serial, h) ? b : a);
+        b = at<I>(st.parallel, h) ? mixed : b;
       }
     }
   }
@@ -350,7 +372,8 @@ int ladderKey(const Voice& v) {
 }
 
 // Where the terms go when the voices sit in channel slots (lanes/rows.h):
-// the slots' channel buffers, with count[s] voices in slot s.
+// the slots' channel buffers, with count[s] voices from slot s on (more than
+// four run on into slot s + 1, which then has no buffer of its own).
 struct SlotSums {
   float* buffers[kLanes / 4];
   int count[kLanes / 4];
@@ -370,30 +393,35 @@ void runChain(const VoiceChainJob* const* jobs, int lanes, int n, float dcCoeffi
     voices[l] = v;
     in[l] = v ? jobs[l]->in : kSilentRow;
     const int r = v ? v->routing : kRouteSingle;
-    routing.serial.v[l] = r == kRouteSerial ? kOn : 0;
     routing.parallel.v[l] = r == kRouteParallel ? kOn : 0;
+    if (r == kRouteParallel) routing.parallelLanes.add(l);
     routing.gain1.v[l] = v ? v->filter1Gain : 0.0f;
     routing.gain2.v[l] = v ? v->filter2Gain : 0.0f;
     if (v) first[l] = &v->filters[0];
     if (v && (r == kRouteSerial || r == kRouteParallel)) second[l] = &v->filters[1];
   }
-  // a: the oscillators, later the second filter's input and output, the
-  // routing's output, the shaped signal and the left terms; b: the first
-  // filter's output, later the right terms.
+  // a: the oscillators, through the first filter in place, then the second
+  // filter's input and output (serial lanes take the first's output,
+  // parallel ones the oscillators), the routing's output, the shaped signal
+  // and the left terms; b: for parallel lanes the first filter's output,
+  // later the right terms.
   LaneRows& a = scratch.rows[0];
   LaneRows& b = scratch.rows[1];
+  const LaneRange& parallel = routing.parallelLanes;
   toRows<1>(a, in, coveredLanes(lanes), n);
-  std::copy(a.row, a.row + n, b.row);
+  if (!parallel.empty())
+    runParts<ParallelRows<false>>(parallel.begin, parallel.end, a, b, n, routing);
   FilterLanes filters{};
   filters.load(first, lanes);
-  filterRows(b, n, filters);
+  filterRows(a, n, filters);
   filters.store(first, lanes);
-  runParts<SecondInputRows>(0, lanes, b, a, n, routing);
+  if (!parallel.empty())
+    runParts<ParallelRows<true>>(parallel.begin, parallel.end, a, b, n, routing);
   FilterLanes secondFilters{};
   secondFilters.load(second, lanes);
   filterRows(a, n, secondFilters);
   secondFilters.store(second, lanes);
-  runParts<MixRows>(0, lanes, b, a, n, routing);
+  if (!parallel.empty()) runParts<MixRows>(parallel.begin, parallel.end, b, a, n, routing);
   shapeRows(a, n, voices, lanes);
   outputRows(a, b, n, voices, lanes, dcCoefficient);
   if (sums) {
@@ -435,19 +463,26 @@ bool renderVoiceChainsToChannels(const VoiceChainJob* jobs, const int* channels,
   int voices[kSlots] = {}, key[kSlots] = {};
   for (int j = 0; j < count; ++j) {
     const int c = channels[j];
-    if (c < 0 || c >= kSlots || voices[c] == 4) return false;
+    if (c < 0 || c >= kSlots || voices[c] == 8) return false;
     if (voices[c]++ == 0) key[c] = ladderKey(*jobs[j].voice);
   }
-  // Channel slots in ladder-key order, as renderVoiceChains orders voices.
+  // Channel slots in ladder-key order, as renderVoiceChains orders voices. A
+  // channel of more than four voices takes a pair of slots that starts on an
+  // even one, which the sums treat as one slot of eight; a slot skipped to
+  // get there stays empty.
   int slotOf[kSlots];
   SlotSums sums{};
   int slots = 0;
   for (int k = 0; k < 4; ++k) {
     for (int c = 0; c < kSlots; ++c) {
       if (voices[c] == 0 || key[c] != k) continue;
+      const int width = voices[c] > 4 ? 2 : 1;
+      if (width == 2) slots += slots % 2;
+      if (slots + width > kSlots) return false;
       slotOf[c] = slots;
       sums.buffers[slots] = channelBuffers[c];
-      sums.count[slots++] = voices[c];
+      sums.count[slots] = voices[c];
+      slots += width;
     }
   }
   const VoiceChainJob* lanes[kLanes] = {};

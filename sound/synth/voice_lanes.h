@@ -31,9 +31,10 @@ void renderVoiceChains(const VoiceChainJob* jobs, int count, int n, float dcCoef
 // with channels[j] the channel of job j, but the terms are summed straight
 // into each channel's interleaved buffer (replacing what it held) in voice
 // order, as Voice::addTo one voice after another into a cleared buffer
-// would; the jobs' own buffers are not written. Only where every channel has
-// at most four of the voices; otherwise nothing happens and it returns
-// false. Buffers of channels without voices are not touched.
+// would; the jobs' own buffers are not written. Only where the channels'
+// voices fit the lanes' sixteen slots of four (a channel of five to eight
+// voices takes two slots side by side); otherwise nothing happens and it
+// returns false. Buffers of channels without voices are not touched.
 bool renderVoiceChainsToChannels(const VoiceChainJob* jobs, const int* channels, int count, int n,
                                  float dcCoefficient, float* const* channelBuffers,
                                  LaneScratch& scratch);

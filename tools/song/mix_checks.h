@@ -45,7 +45,7 @@ struct Change {
 };
 
 // A change may carry this much more off-chord share in its first beat than
-// in the rest of the bar, for the median change.
+// in the rest of its bar.
 constexpr double kChangeSlack = 0.05;
 
 std::vector<Change> measureChanges(const Audio& audio, const score::Score& song,

@@ -6,8 +6,8 @@
 // old chord show as a first beat more off than the rest. SONG.wav is best a
 // stem of the pitched channels (vantobel-song SCORE -o SONG.wav --only
 // LIST). LIST names the channels song_chords leaves out of the harmony.
-// The exit status is 1 when the median change's first beat is more than
-// 5 points more off the chord than the rest of its bar.
+// The exit status is 1 when any change's first beat is more than 5 points
+// more off the chord than the rest of its bar; such changes are marked.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -61,17 +61,22 @@ int main(int argc, char** argv) {
   for (int c = 0; c < 16; ++c) pitched[c] = !(unpitched >> c & 1);
   const std::vector<mix::Change> changes = mix::measureChanges(audio, song, pitched);
   std::vector<double> first, rest, excess;
+  size_t smeared = 0;
   for (const mix::Change& c : changes) {
     const double more = c.firstBeatOff - c.restOff;
+    const bool over = more > mix::kChangeSlack;
+    smeared += over;
     std::printf(
-        "bar %3u  %-5s -> %-5s  off the chord: first beat %3.0f %%, rest %3.0f %%  %+4.0f\n",
-        c.bar + 1, c.from.c_str(), c.to.c_str(), 100 * c.firstBeatOff, 100 * c.restOff, 100 * more);
+        "%s bar %3u  %-5s -> %-5s  off the chord: first beat %3.0f %%, rest %3.0f %%  %+5.1f\n",
+        over ? "SMEAR" : "ok   ", c.bar + 1, c.from.c_str(), c.to.c_str(), 100 * c.firstBeatOff,
+        100 * c.restOff, 100 * more);
     first.push_back(c.firstBeatOff), rest.push_back(c.restOff), excess.push_back(more);
   }
   const double worst = excess.empty() ? 0 : *std::max_element(excess.begin(), excess.end());
   std::printf(
       "%zu changes: median first beat %.0f %%, rest %.0f %%, median excess %+.1f points, "
-      "worst %+.0f\n",
-      changes.size(), 100 * median(first), 100 * median(rest), 100 * median(excess), 100 * worst);
-  return median(excess) > mix::kChangeSlack ? 1 : 0;
+      "worst %+.1f (at most %+.0f); %zu smeared\n",
+      changes.size(), 100 * median(first), 100 * median(rest), 100 * median(excess), 100 * worst,
+      100 * mix::kChangeSlack, smeared);
+  return smeared ? 1 : 0;
 }

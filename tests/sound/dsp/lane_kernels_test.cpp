@@ -5,6 +5,7 @@
 // this test fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -179,43 +180,61 @@ void checkVoiceChain() {
   }
 }
 
-// Straight into channel buffers: up to four voices per channel in channel
+// Straight into channel buffers: up to eight voices per channel in channel
 // slots, every mode mixed; each channel's buffer is what adding its voices
-// one after another into a cleared buffer gives. A fifth voice on one
-// channel leaves everything untouched.
+// one after another into a cleared buffer gives, and the buffers of silent
+// channels keep what they held.
 void checkVoiceChainToChannels() {
-  for (int n : {77, 128}) {
-    const int count = 45;
-    std::vector<synth::Voice> lanes = makeVoices(0, count), single = lanes;
-    std::vector<int> channel(count);
-    for (int k = 0; k < count; ++k) channel[k] = (k * 7 + k / 16) % 16;  // 2-3 each, spread
-    std::vector<std::vector<float>> chained(16, std::vector<float>(2 * n, 9.0f));
-    for (int frame = 0; frame < 3; ++frame) {
-      std::vector<std::vector<float>> reference(16, std::vector<float>(2 * n, 0.0f));
-      std::vector<std::vector<float>> in(count);
-      std::vector<synth::VoiceChainJob> jobs(count);
-      for (int k = 0; k < count; ++k) {
-        in[k] = oscillatorSum(k, frame, n);
-        std::vector<float> buffer = in[k], second(n);
-        const synth::VoiceBuffers b{buffer.data(), second.data(), nullptr, nullptr};
-        single[k].renderAfterOscillators(reference[channel[k]].data(), n, b, kRates);
-        jobs[k] = {&lanes[k], in[k].data(), nullptr, nullptr};
+  // Two to three voices on every channel; channels of one to eight voices,
+  // the larger ones in pairs of slots.
+  std::vector<int> spread(45), crowded;
+  for (int k = 0; k < 45; ++k) spread[k] = (k * 7 + k / 16) % 16;
+  const int sizes[] = {8, 5, 3, 6, 1, 7, 2};
+  for (int c = 0; c < 7; ++c) crowded.insert(crowded.end(), sizes[c], c);
+  for (const std::vector<int>& channel : {spread, crowded}) {
+    for (int n : {77, 128}) {
+      const int count = int(channel.size());
+      std::vector<synth::Voice> lanes = makeVoices(0, count), single = lanes;
+      std::vector<std::vector<float>> chained(16, std::vector<float>(2 * n, 9.0f));
+      for (int frame = 0; frame < 3; ++frame) {
+        std::vector<std::vector<float>> reference(16, std::vector<float>(2 * n, 0.0f));
+        std::vector<std::vector<float>> in(count);
+        std::vector<synth::VoiceChainJob> jobs(count);
+        for (int k = 0; k < count; ++k) {
+          in[k] = oscillatorSum(k, frame, n);
+          std::vector<float> buffer = in[k], second(n);
+          const synth::VoiceBuffers b{buffer.data(), second.data(), nullptr, nullptr};
+          single[k].renderAfterOscillators(reference[channel[k]].data(), n, b, kRates);
+          jobs[k] = {&lanes[k], in[k].data(), nullptr, nullptr};
+        }
+        std::vector<float*> buffers(16);
+        for (int c = 0; c < 16; ++c) buffers[c] = chained[c].data();
+        ASSERT_TRUE(synth::renderVoiceChainsToChannels(jobs.data(), channel.data(), count, n,
+                                                       kRates.dcCoefficient, buffers.data(),
+                                                       scratch()));
+        for (int c = 0; c < 16; ++c) {
+          const bool used = std::count(channel.begin(), channel.end(), c) > 0;
+          const std::vector<float>& want = used ? reference[c] : std::vector<float>(2 * n, 9.0f);
+          ASSERT_TRUE(sameFloats(chained[c], want)) << "channel " << c << ", n " << n;
+        }
+        for (int k = 0; k < count; ++k) ASSERT_TRUE(sameVoiceState(lanes[k], single[k])) << k;
       }
-      std::vector<float*> buffers(16);
-      for (int c = 0; c < 16; ++c) buffers[c] = chained[c].data();
-      ASSERT_TRUE(synth::renderVoiceChainsToChannels(
-          jobs.data(), channel.data(), count, n, kRates.dcCoefficient, buffers.data(), scratch()));
-      for (int c = 0; c < 16; ++c)
-        ASSERT_TRUE(sameFloats(chained[c], reference[c])) << "channel " << c << ", n " << n;
-      for (int k = 0; k < count; ++k) ASSERT_TRUE(sameVoiceState(lanes[k], single[k])) << k;
     }
-    std::vector<int> crowded(5, 3);
-    std::vector<synth::VoiceChainJob> five(
-        5, synth::VoiceChainJob{&lanes[0], chained[0].data(), nullptr, nullptr});
+  }
+  // Nine voices on one channel, or more channels of five than the slots
+  // hold, leave everything untouched.
+  std::vector<synth::Voice> lanes = makeVoices(0, 45);
+  std::vector<float> buffer(256);
+  const synth::Voice before = lanes[0];
+  std::vector<int> nine(9, 3), wide(45);
+  for (int k = 0; k < 45; ++k) wide[k] = k / 5;  // nine channels of five
+  for (const std::vector<int>& channel : {nine, wide}) {
+    std::vector<synth::VoiceChainJob> jobs(
+        channel.size(), synth::VoiceChainJob{&lanes[0], buffer.data(), nullptr, nullptr});
     std::vector<float*> buffers(16, nullptr);
-    const synth::Voice before = lanes[0];
-    EXPECT_FALSE(synth::renderVoiceChainsToChannels(
-        five.data(), crowded.data(), 5, n, kRates.dcCoefficient, buffers.data(), scratch()));
+    EXPECT_FALSE(synth::renderVoiceChainsToChannels(jobs.data(), channel.data(),
+                                                    int(channel.size()), 128, kRates.dcCoefficient,
+                                                    buffers.data(), scratch()));
     EXPECT_TRUE(sameVoiceState(lanes[0], before));
   }
 }
@@ -366,6 +385,17 @@ void checkChannelChain() {
                          "count " + std::to_string(count) + " from " + std::to_string(start));
     }
   }
+  // Chains of their two blockers alone (compressor, bass boost, chorus and
+  // shaper off) run in a pass of their own, among channels that do not and
+  // across settings that turn them into one another.
+  Setting plain = kSettings[0];
+  compressorModeParams(Compressor::kModeOff, plain.mode, plain.stereo);
+  std::vector<Setting> first, second;
+  for (int k = 0; k < 7; ++k) {
+    first.push_back(k % 2 ? setting(k) : plain);
+    second.push_back(k % 3 ? plain : setting(k + 7));
+  }
+  expectSameAsScalar(first, second, lanes, scalar, "blockers only");
 }
 
 // Groups of every compressor mode, all channels of a group in one mode.

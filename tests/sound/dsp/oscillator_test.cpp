@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "sound/dsp/oscillator.h"
@@ -199,6 +200,34 @@ TEST(Oscillator, FoldedSineMatchesSine) {
   for (int i = 0; i < 2000; ++i) {
     ASSERT_NEAR(out[i], std::sin(2 * M_PI * phase / 4294967296.0), 2e-4) << i;
     phase += o.increment;
+  }
+}
+
+// The FM sine reduces its phase without calling fmod where it can: the
+// remainder must be fmod's, bit for bit, on both sides of every cycle edge
+// and beyond the short path's range.
+TEST(Oscillator, CycleRemainderIsFmodsBitForBit) {
+  std::vector<float> xs = {0.0f, -0.0f, 1e-30f, -1e-30f, INFINITY, -INFINITY, NAN, 1e9f};
+  for (int k = -5; k <= 5; ++k) {
+    const float edge = k * synth::kTwoPi;
+    float below = edge, above = edge;
+    for (int step = 0; step < 40; ++step) {
+      xs.push_back(below = std::nextafter(below, -INFINITY));
+      xs.push_back(above = std::nextafter(above, INFINITY));
+    }
+    xs.push_back(edge);
+  }
+  for (int i = 0; i < 200000; ++i) xs.push_back(-40.0f + 80.0f * i / 200000);
+  for (float x : xs) {
+    const float want = std::fmod(x, synth::kTwoPi), got = synth::remainderOfCycle(x);
+    uint32_t a, b;
+    std::memcpy(&a, &want, 4);
+    std::memcpy(&b, &got, 4);
+    if (std::isnan(want)) {
+      EXPECT_TRUE(std::isnan(got)) << x;
+    } else {
+      ASSERT_EQ(a, b) << x;
+    }
   }
 }
 

@@ -269,6 +269,49 @@ TEST_F(ShippedMix, ChordChangesCarryNoOldChordIntoTheirFirstBeat) {
   std::remove(stem.c_str());
 }
 
+// One chord ringing over a change smears that change alone: the check fails
+// on it although the median change is clean, and passes once the ring stops
+// with its note.
+TEST(SongChanges, OneSmearedChangeFailsTheCheck) {
+  struct Case {
+    int release;
+    int exit;
+    const char* marks;
+  };
+  for (Case c : {Case{120, 1, "SMEAR bar   2"}, Case{20, 0, "0 smeared"}}) {
+    const std::string score = testing::TempDir() + "smear.song";
+    const std::string wav = testing::TempDir() + "smear.wav";
+    std::string text =
+        "tempo 1:1:0 120\n"
+        "patch short\n  polyphony 8\n  osc1.mode 3\n  osc1.volume 100\n  osc2.mode 1\n"
+        "  osc2.color 127\n  osc2.volume 40\n  env1.sustain 127\n  env1.release 20\n"
+        "  route controller7 +63 env1.amplify\nend\n"
+        "patch ring from short\n  env1.release " +
+        std::to_string(c.release) + "\nend\nchannel 0\n  program 1:1:0 short\n";
+    for (int bar = 1; bar <= 4; ++bar) {  // C, F#, C, F#
+      for (const char* note : bar % 2 ? std::vector<const char*>{"C5", "E5", "G5"}
+                                      : std::vector<const char*>{"F#5", "A#5", "C#6"})
+        text += "  note " + std::to_string(bar) + ":1:0 " + note + " 1:0:0 100\n";
+    }
+    text +=
+        "end\nchannel 1\n  program 1:1:0 ring\n  note 1:1:0 C4 1:0:0 100\n"
+        "  note 1:1:0 G4 1:0:0 100\nend\n";
+    FILE* f = std::fopen(score.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    std::string out;
+    ASSERT_EQ(exitCode(std::string(VANTOBEL_SONG_PATH) + " " + score + " -o " + wav, &out), 0)
+        << out;
+    out.clear();
+    EXPECT_EQ(exitCode(std::string(SONG_CHANGES_PATH) + " " + wav + " " + score, &out), c.exit)
+        << out;
+    EXPECT_NE(out.find(c.marks), std::string::npos) << out;
+    std::remove(score.c_str());
+    std::remove(wav.c_str());
+  }
+}
+
 // The show seeds the sample-and-hold LFO from the cycle counter, the
 // offline renderers do not: a patch using it would make them differ.
 TEST(ShippedSong, NoPatchDependsOnTheLfoSeed) {
