@@ -3,7 +3,8 @@
 # once per worker count given (default: 4, 8, 16; "default" runs the tool
 # without --jobs, as it picks the count from the cores). Needs an X display
 # (Xvfb 800x600x24 will do). LP_NUM_THREADS, when set, goes to every worker;
-# otherwise each worker gets cores / N.
+# otherwise each worker gets cores / N. SIZE=WxH captures at that picture
+# size (vantobel-capture --size), e.g. SIZE=1920x1080.
 #   DISPLAY=:52 bench/capture/capture_show.sh build/bin/vantobel-capture 4 8 16
 # Each run prints the capture's own summary (time shares), the peak memory
 # of the largest process and the wall time and rate with the load average
@@ -24,6 +25,7 @@ for n in "${jobs[@]}"; do
   log="$out/jobs$n.log"
   jobs_option=(--jobs "$n")
   [[ "$n" == default ]] && jobs_option=()
+  [[ -n "${SIZE:-}" ]] && jobs_option+=(--size "$SIZE")
   load_before=$(cut -d' ' -f1-3 /proc/loadavg)
   /usr/bin/time -v "$capture" -o "$out/show.mkv" "${jobs_option[@]}" 2>"$log"
   load_after=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -32,7 +34,7 @@ for n in "${jobs[@]}"; do
   fps=$(awk -v f=$frames -v s="$seconds" 'BEGIN { printf "%.1f", f / s }')
   grep -E "^vantobel-capture: [0-9]+ (frames run|workers)" "$log" || true
   grep -E "Maximum resident|Percent of CPU" "$log"
-  echo "jobs $n: $frames frames in $wall ($seconds s), $fps fps (load average $load_before before, $load_after after)"
+  echo "jobs $n${SIZE:+ at $SIZE}: $frames frames in $wall ($seconds s), $fps fps (load average $load_before before, $load_after after)"
   if awk -v a="$fps" -v b="$best_fps" 'BEGIN { exit !(a > b) }'; then
     best_fps=$fps
     best_jobs=$n
