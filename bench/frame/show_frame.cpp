@@ -126,49 +126,20 @@ void printMoment(const Moment& m, bool statistics) {
   std::fflush(stdout);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int frames = 20;
-  std::vector<double> times;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
-      frames = std::max(1, std::atoi(argv[++i]));
-    else
-      times.push_back(std::atof(argv[i]));
-  }
-  if (times.empty()) times = {20, 46, 60, 70, 105, 132};
-  std::sort(times.begin(), times.end());
-
-  Show* show = &shippedShow();
-  if (startShow(*show, ShowMode::Offline) != 0) {
-    endShow();
-    return 1;
-  }
-  const DisplayConfig& config = show->stage.frame.config;
-  RenderTarget* window = createColorTarget(static_cast<uint16_t>(config.windowWidth),
-                                           static_cast<uint16_t>(config.windowHeight));
-  if (!window) return 1;
-  setWindowFramebuffer(window->drawFramebuffer);
-  unbindTarget(window);
-  ShowClock unused;
-  beginShow(*show, unused, 0.0);
-
-  std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  const char* threads = std::getenv("LP_NUM_THREADS");
-  std::printf("LP_NUM_THREADS: %s; %d frames per moment\n", threads ? threads : "(unset)", frames);
-  printLoad("at the start");
+// Every moment drawn and measured with its floor. The meter's queries and
+// the floor's targets are GL objects, so they go before the context does.
+bool measureMoments(Show& show, const std::vector<double>& times, int frames, RenderTarget* window,
+                    std::vector<Moment>* moments) {
   PassMeter meter;
   if (!meter.hasStatistics())
     std::printf("no pipeline statistics queries: the floor draws each stage's frame time only\n");
-  FrameFloor floor(show->stage.frame.config);
+  FrameFloor floor(show.stage.frame.config);
   if (!floor.ready()) {
     std::fprintf(stderr, "show_frame: cannot make the floor's targets or programs\n");
-    return 1;
+    return false;
   }
 
-  Stepper stepper(*show);
-  std::vector<Moment> moments;
+  Stepper stepper(show);
   for (double at : times) {
     const auto first = static_cast<uint32_t>(std::llround(at * kFps));
     if (first < stepper.frame()) continue;  // inside the previous moment's frames
@@ -203,7 +174,47 @@ int main(int argc, char** argv) {
     m.floor = meter.figures();
     unbindTarget(window);
     printMoment(m, meter.hasStatistics());
-    moments.push_back(m);
+    moments->push_back(m);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 20;
+  std::vector<double> times;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+      frames = std::max(1, std::atoi(argv[++i]));
+    else
+      times.push_back(std::atof(argv[i]));
+  }
+  if (times.empty()) times = {20, 46, 60, 70, 105, 132};
+  std::sort(times.begin(), times.end());
+
+  Show* show = &shippedShow();
+  if (startShow(*show, ShowMode::Offline) != 0) {
+    endShow();
+    return 1;
+  }
+  const DisplayConfig& config = show->stage.frame.config;
+  RenderTarget* window = createColorTarget(static_cast<uint16_t>(config.windowWidth),
+                                           static_cast<uint16_t>(config.windowHeight));
+  if (!window) return 1;
+  setWindowFramebuffer(window->drawFramebuffer);
+  unbindTarget(window);
+  ShowClock unused;
+  beginShow(*show, unused, 0.0);
+
+  std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  std::printf("LP_NUM_THREADS: %s; %d frames per moment\n", threads ? threads : "(unset)", frames);
+  printLoad("at the start");
+  std::vector<Moment> moments;
+  if (!measureMoments(*show, times, frames, window, &moments)) {
+    endShow();
+    return 1;
   }
   printLoad("at the end");
   setWindowFramebuffer(0);
