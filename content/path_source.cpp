@@ -2,9 +2,9 @@
 #include "content/path_source.h"
 
 #include <cstdint>
-#include <cstring>
 #include <sstream>
 
+#include "base/little_endian.h"
 #include "content/camera_path.h"
 #include "content/spline_track.h"
 
@@ -64,16 +64,6 @@ bool readKeys(const std::string& text, const std::string& name, std::vector<Key>
         error, name, 0,
         "needs 1 to " + std::to_string(kMaxPathKeys) + " keys, has " + std::to_string(keys.size()));
   return true;
-}
-
-void putU32(std::vector<unsigned char>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-void putF32(std::vector<unsigned char>& out, float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, 4);
-  putU32(out, bits);
 }
 
 }  // namespace

@@ -4,15 +4,13 @@
 
 #include <algorithm>
 
+#include "base/little_endian.h"
+
 namespace score {
 
 namespace {
 
 constexpr uint32_t kMaxDelta = 0xFFFFFF;
-
-void putU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 // Delta planes of a run of ticks; false when a gap does not fit 24 bits.
 bool putDeltas(std::vector<uint8_t>& out, const std::vector<uint32_t>& ticks) {

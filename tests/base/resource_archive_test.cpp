@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "base/resource_archive.h"
 #include "data/embedded.h"
 
@@ -25,10 +26,6 @@ struct StoredFile {
   std::string name;
   std::string data;
 };
-
-void putU32(Bytes& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
 
 void putName(Bytes& out, const std::string& name) {
   out.insert(out.end(), name.begin(), name.end());

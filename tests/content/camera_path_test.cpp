@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "base/resource_archive.h"
 #include "content/camera_path.h"
 #include "content/camera_setup.h"
@@ -17,16 +17,6 @@ namespace {
 struct Pair {
   float time, value;
 };
-
-void putU32(std::vector<unsigned char>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-void putF32(std::vector<unsigned char>& b, float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  putU32(b, u);
-}
 
 void putBlock(std::vector<unsigned char>& b, uint32_t count, const std::vector<Pair>& pairs) {
   putU32(b, count);

@@ -129,13 +129,19 @@ class CompositionTest : public FrameTest {
     unbindTarget(showTargets.velocityTarget);
   }
 
-  void compose() {
-    setOrtho2D(800, 600);
+  // The composition onto a cleared window of that size, as the frame does it.
+  static void composeInto(int windowWidth, int windowHeight) {
+    setOrtho2D(windowWidth, windowHeight);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    composeFrame(800, 600, 800, 450, showTargets.velocityTarget, showTargets.mainTarget, 3.0f);
+    composeFrame(windowWidth, windowHeight, 800, 450, showTargets.velocityTarget,
+                 showTargets.mainTarget, 3.0f);
+  }
+
+  void compose() {
+    composeInto(800, 600);
     capture();
   }
 
@@ -157,12 +163,7 @@ TEST_F(CompositionTest, AWiderWindowGetsBarsOnEverySide) {
     else
       splitImage(400);
     bindTarget(window);
-    setOrtho2D(1000, 600);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    composeFrame(1000, 600, 800, 450, showTargets.velocityTarget, showTargets.mainTarget, 3.0f);
+    composeInto(1000, 600);
     captureTargetRegion(*window, 0, 0, 1000, 600, shot);
   }
   setWindowFramebuffer(0);
