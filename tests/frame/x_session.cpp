@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -74,11 +75,19 @@ bool PrivateXServer::launch(const std::string& screen) {
     _exit(127);
   }
   close(fds[1]);
-  char buf[16] = {};
-  ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the number, once the server is ready
+  // The server writes its number and the newline separately; closing our end
+  // between the two would kill it with a broken pipe, so read to the newline.
+  std::string number;
+  char c = 0;
+  while (number.size() < 16) {
+    ssize_t n = read(fds[0], &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || c == '\n') break;
+    number += c;
+  }
   close(fds[0]);
-  if (n <= 0) return false;
-  std::string name = ":" + std::to_string(std::atoi(buf));
+  if (c != '\n' || number.empty()) return false;
+  std::string name = ":" + std::to_string(std::atoi(number.c_str()));
   if (!runCommand("xwininfo -root -display " + name + " >/dev/null 2>&1")) return false;
   name_ = name;
   return true;
