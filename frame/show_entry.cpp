@@ -24,6 +24,7 @@
 #include "platform/timer.h"
 #include "render/gl_entry_points.h"
 #include "render/show_textures.h"
+#include "show/scene_preparation.h"
 
 namespace {
 
@@ -51,7 +52,6 @@ void releasePlatform() {
 // Start-up up to the running sound thread; non-zero = the show cannot run.
 int startGraphics(ShowMode mode, FrameState& frame) {
   const DisplayConfig& config = frame.config;
-  seedShowRandom();
   mountShowArchives();
   // Without a context the entry-point check below fails and says what the
   // show needs; the line before it says why there is none.
@@ -100,15 +100,20 @@ void mountShowArchives() {
 }
 
 int startShow(Show& show, ShowMode mode) {
-  // The textures need nothing but the palette: they are made while the
-  // window, the sound and the fonts come up.
+  // The textures need nothing but the palette, and the tori's blocks and the
+  // boxes' settling nothing but the seeded generators: they are made while
+  // the window, the sound and the fonts come up.
   startTextureGeneration();
+  seedShowRandom();
+  keepShowRandom();
+  ScenePreparation preparation(show);
   setMessageBoxesShown(mode == ShowMode::Live);
   if (startGraphics(mode, show.stage.frame) != 0) return 1;
   startShowSound(mode == ShowMode::Offline);
   if (setupShowContent(show.stage.camera) != 0) return 1;
   setupShowShading(show.stage.frame.config);
   keepShowStart(show);
+  preparation.finish();
   if (initShowScenes(show) != 0) return 1;
   runShowScripts(show);
   return 0;

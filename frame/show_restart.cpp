@@ -63,10 +63,13 @@ std::unique_ptr<Show> makeShowAnew(FrameHost* host, HeldKeys* held, bool* ended)
 
 }  // namespace
 
-void keepShowStart(const Show& show) {
-  start.kept = true;
+void keepShowRandom() {
   start.twister = globalMersenneTwister();
   start.lcg = globalLcg();
+}
+
+void keepShowStart(const Show& show) {
+  start.kept = true;
   start.camera = camera;
   start.lightCamera = lightCamera;
   start.frame = show.stage.frame;

@@ -2,9 +2,10 @@
 // seeks back: the show's state depends on its whole history, so the way to
 // an earlier moment runs from the start again, as a capture does.
 //
-// Start-up keeps what a record's own start-up steps begin from (the random
-// generators, the scene camera, the frame state) right before the scenes'
-// inits; a new record repeats the steps that fill a record from there on
+// Start-up keeps what a record's own start-up steps begin from: the random
+// generators as seeded, before the scenes' preparation draws from them, and
+// the scene camera and the frame state right before the scenes' inits. A new
+// record repeats the steps that fill a record from there on
 // (the camera paths, the inits, the script), so it is the record start-up
 // made, while what start-up made once for the process (window, targets,
 // textures, fonts, programs, the sound) stays as it is.
@@ -15,6 +16,8 @@
 #include "frame/show_seek.h"
 #include "show/show.h"
 
+// Called by startShow once the generators are seeded, before anything draws.
+void keepShowRandom();
 // Called by startShow right before the scenes' inits.
 void keepShowStart(const Show& show);
 // Null when no start was kept or a step failed (the reason was printed).

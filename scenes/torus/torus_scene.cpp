@@ -34,15 +34,22 @@ int32_t TorusScene::initWithoutDrawing() {
   return setUp(false);
 }
 
+void TorusScene::prepare() {
+  shape = TorusBlockShape();
+  buildTorusBlockMesh(shape, globalLcg(), &mesh);
+  fillCellPhases();
+  prepared_ = true;
+}
+
 int32_t TorusScene::setUp(bool withDrawing) {
   drawing = withDrawing;
   layEvents();
-  shape = TorusBlockShape();
+  if (!prepared_) prepare();
+  prepared_ = false;
   std::fill(sparkCounts, sparkCounts + kTorusCount, 0);
   sparkLists.reset(new int32_t[kTorusCount * kSparkCapacity]);
   state_ = TorusState();
 
-  buildTorusBlockMesh(shape, globalLcg(), &mesh);
   const uint32_t cells = static_cast<uint32_t>(shape.rings * shape.segments);
   if (drawing) {
     MeshArrays arrays;
@@ -63,7 +70,6 @@ int32_t TorusScene::setUp(bool withDrawing) {
   for (int r = 0; r < shape.rings; ++r)
     for (int s = 0; s < shape.segments; ++s)
       heightImage_[2 * s * 2 * shape.rings + 2 * r] = kFullHeight;
-  fillCellPhases();
   if (drawing) {
     heightTexture = createLuminanceTexture(2 * shape.rings, 2 * shape.segments, heightImage_.get());
     uploadedHeightVersion = heightVersion;

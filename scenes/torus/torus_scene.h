@@ -63,6 +63,10 @@ class TorusScene : public Scene {
   // The links, kept until the next call.
   void link(const TorusLinks& links) { links_ = links; }
 
+  // The part of the set-up that needs no GL: the block mesh and the cells'
+  // phases, drawn from the process-wide Lcg. Start-up may run it on another
+  // thread ahead of init; otherwise init runs it itself.
+  void prepare();
   // Lays the events, builds and uploads the mesh, the programs and the
   // height texture, wires the values and pre-rolls one second. 1 when the
   // colour or depth program cannot be built.
@@ -127,6 +131,7 @@ class TorusScene : public Scene {
   uint32_t heightTexture = 0;
   uint32_t uploadedHeightVersion = 0;
   bool drawing = false;
+  bool prepared_ = false;  // prepare() ran for the next set-up
   int32_t sparkCounts[kTorusCount] = {};
   std::unique_ptr<int32_t[]> sparkLists;  // kSparkCapacity per torus
 };
