@@ -57,7 +57,10 @@ bool createTexture2D(uint16_t width, uint16_t height, uint32_t internalFormat, b
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, white);
   }
-  if (filtered) gl.GenerateMipmapEXT(GL_TEXTURE_2D);
+  // A depth texture is only ever compared at its base level (its filter
+  // takes no levels), and making levels for it costs a software driver
+  // more than a tenth of a second at start-up.
+  if (filtered && !depth) gl.GenerateMipmapEXT(GL_TEXTURE_2D);
   return true;
 }
 
