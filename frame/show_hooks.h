@@ -111,7 +111,7 @@ void mountShowArchives();
 
 // --- content (show_content.cpp) ---
 void seedShowRandom();
-// Palette, camera paths, fonts, then the procedural textures; non-zero = fail.
+// Camera paths, fonts, then the procedural textures; non-zero = fail.
 int setupShowContent(ShowCamera& camera);
 // The camera paths and switchers alone (a record made anew needs them).
 int setupShowCamera(ShowCamera& camera);
