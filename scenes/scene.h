@@ -14,6 +14,11 @@ enum RenderPass : uint8_t {
 class Scene {
  public:
   virtual ~Scene() = default;
+  // The part of init that needs no GL and touches nothing but the scene
+  // itself and the process-wide random generators. Start-up runs every
+  // scene's on a worker thread, in the init order, while the window comes
+  // up; init then finds it done, and runs it itself when it was not.
+  virtual void prepare() {}
   // 0 = success; anything else ends the program at start-up.
   virtual int32_t init() = 0;
   // Called every frame after rendering; the frame skips it while `active` is 0.

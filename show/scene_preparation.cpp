@@ -1,22 +1,21 @@
-// The torus's and the box drop's generator-driven start-up on a worker.
+// The scenes' prepare() steps on a worker.
 #include "show/scene_preparation.h"
 
 #include <system_error>
 
+#include "show/scene_table.h"
+
 namespace {
 
-// In init order: the torus draws its pieces from the Lcg before the boxes'
-// settling draws from it.
-void prepareScenes(Show* show) {
-  show->torus.prepare();
-  show->boxDrop.prepare();
+void prepareShowScenes(Show* show) {
+  prepareScenes(show->stage.scenes);
 }
 
 }  // namespace
 
 ScenePreparation::ScenePreparation(Show& show) {
   try {
-    worker_ = std::thread(prepareScenes, &show);
+    worker_ = std::thread(prepareShowScenes, &show);
   } catch (const std::system_error&) {
     // Left to the inits.
   }

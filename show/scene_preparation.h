@@ -1,12 +1,10 @@
-// The scenes' start-up work that needs no GL (the torus's block mesh and
-// phases, the boxes and their settling onto the tree), run on a thread of
-// its own while the window, the targets and the content come up.
+// The scenes' prepare() steps (the torus's block mesh and phases, the boxes
+// and their settling onto the tree), run on a thread of their own while the
+// window, the targets and the content come up.
 //
-// It draws from the process-wide generators exactly as the inits would, in
-// the inits' order and before any later init draws: nothing else may draw
-// from them, nor touch the two scenes, until finish() has returned. The
-// inits then find the work done; a record whose inits run without it (a
-// restart) does the same work inside them.
+// They draw from the process-wide generators exactly as the inits would, in
+// the inits' order and before any init draws: nothing else may draw from
+// them, nor touch the scenes, until finish() has returned.
 #pragma once
 
 #include <thread>

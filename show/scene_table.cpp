@@ -21,6 +21,12 @@ void updateScenes(const SceneSet& scenes, double t, double dt) {
   }
 }
 
+void prepareScenes(const SceneSet& scenes) {
+  const SceneOrder& order = orderOf(SceneStep::Init);
+  for (int i = 0; i < order.count; ++i)
+    if (Scene* scene = scenes[order.ids[i]]) scene->prepare();
+}
+
 int32_t initScenes(const SceneSet& scenes) {
   const SceneOrder& order = orderOf(SceneStep::Init);
   for (int i = 0; i < order.count; ++i) {

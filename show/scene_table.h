@@ -150,6 +150,8 @@ void renderScenes(const SceneSet& scenes, RenderPass pass, SceneRenderWatch* wat
 void updateScenes(const SceneSet& scenes, double t, double dt);
 // Sets each scene's active and visible flags to its row's onAfterInit.
 void switchScenesAfterInit(const SceneSet& scenes);
+// prepare() of each scene in the init order.
+void prepareScenes(const SceneSet& scenes);
 // init() of each scene in the init order; stops at the first failure and
 // returns its result (later scenes are not initialised).
 int32_t initScenes(const SceneSet& scenes);

@@ -43,14 +43,14 @@ int32_t BoxDropScene::init() {
   if (buildColoredProgram() != 0 || buildEarlyZProgram() != 0 || buildDoNothingProgram() != 0 ||
       buildToVelocityProgram() != 0)
     return 1;
-  const bool prepared = prepared_ || prepare();
+  if (!prepared_) prepare();
+  if (!prepared_) return kInitEnded;  // the settling watch ended it
   prepared_ = false;
-  if (!prepared) return kInitEnded;
   layEvents();
   return 0;
 }
 
-bool BoxDropScene::prepare() {
+void BoxDropScene::prepare() {
   letters_ = nullptr;
   for (int i = 0; i < kBoxes; ++i) {
     const double r1 = randomSigned(), r2 = randomSigned(), r3 = randomSigned();
@@ -66,11 +66,10 @@ bool BoxDropScene::prepare() {
   // The boxes fall for a while, then start flying into the tree; the show
   // opens with them on their way. The settling is counted in steps, each
   // as long as the limit allows.
-  if (!settle(100)) return false;
+  if (!settle(100)) return;
   placeOnTree();
-  if (!settle(40)) return false;
+  if (!settle(40)) return;
   prepared_ = true;
-  return true;
 }
 
 void BoxDropScene::watchSettling(bool (*poll)(void* context), void* context) {

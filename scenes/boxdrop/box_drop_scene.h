@@ -91,11 +91,9 @@ class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver 
   // the frame's levels.
   void link(const BoxDropLinks& links);
 
-  // The part of init that needs no GL: the boxes, the tree and the settling
-  // onto it, drawn from the process-wide generators. Start-up may run it on
-  // another thread ahead of init (after the torus's); otherwise init runs it
-  // itself. False when the settling watch ended it.
-  bool prepare();
+  // The boxes, the tree and the settling onto it, drawn from the
+  // process-wide generators (the Lcg after the torus has drawn from it).
+  void prepare() override;
   // Programs, then what prepare() makes, the events and the letters. Needs
   // the logo link for the letters. 1 when a program cannot be built.
   int32_t init() override;
@@ -171,7 +169,7 @@ class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver 
   void drawTriangles(bool lit) const;
 
   BoxDropLinks links_;
-  bool prepared_ = false;  // prepare() ran for the next init
+  bool prepared_ = false;  // prepare() ran to its end for the next init
   bool (*settlePoll_)(void* context) = nullptr;
   void* settleContext_ = nullptr;
   BoxSimulation simulation_;

@@ -63,10 +63,8 @@ class TorusScene : public Scene {
   // The links, kept until the next call.
   void link(const TorusLinks& links) { links_ = links; }
 
-  // The part of the set-up that needs no GL: the block mesh and the cells'
-  // phases, drawn from the process-wide Lcg. Start-up may run it on another
-  // thread ahead of init; otherwise init runs it itself.
-  void prepare();
+  // The block mesh and the cells' phases, drawn from the process-wide Lcg.
+  void prepare() override;
   // Lays the events, builds and uploads the mesh, the programs and the
   // height texture, wires the values and pre-rolls one second. 1 when the
   // colour or depth program cannot be built.

@@ -51,6 +51,7 @@ TEST(SceneTable, PassesMapOntoTheirSteps) {
 class RecordingScene : public Scene {
  public:
   RecordingScene(const char* name, std::vector<std::string>* log) : name_(name), log_(log) {}
+  void prepare() override { log_->push_back(name_ + " prepared"); }
   int32_t init() override {
     log_->push_back(name_);
     return name_ == failing ? 1 : 0;
@@ -88,6 +89,11 @@ TEST(SceneTable, WalksSkipEmptySlotsAndSwitchedOffScenesAndStopAtAFailedInit) {
   torus.active = 1;
   updateScenes(set, 1.0, 0.01);
   EXPECT_EQ(log, (std::vector<std::string>{"torus", "logo", "floor"}));
+
+  // Every scene prepares, switched on or not, before any init could draw.
+  log.clear();
+  prepareScenes(set);
+  EXPECT_EQ(log, (std::vector<std::string>{"logo prepared", "torus prepared", "floor prepared"}));
 
   log.clear();
   torus.failing = "torus";
