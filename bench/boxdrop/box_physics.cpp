@@ -39,7 +39,7 @@ const char* solverName(BoxSolver s) {
   return "?";
 }
 
-// FNV-1a over the particles, their last positions and the drawn vertices.
+// FNV-1a over the particles, their last positions and the drawn triangles.
 uint64_t stateChecksum(const BoxSimulation& sim) {
   uint64_t h = 14695981039346656037ull;
   const auto mix = [&h](const Vec4* v, int count) {
@@ -51,8 +51,12 @@ uint64_t stateChecksum(const BoxSimulation& sim) {
   mix(sim.positions(), particles);
   mix(sim.previousPositions(), particles);
   mix(sim.cornerNormals(), particles);
-  mix(sim.vertexPositions(), kBoxVertices * sim.boxCount());
-  mix(sim.vertexNormals(), kBoxVertices * sim.boxCount());
+  // The drawn triangles corner by corner, whatever the vertex layout.
+  const uint32_t* triangles = sim.faceIndices();
+  for (int v = 0; v < kBoxVertices * sim.boxCount(); ++v)
+    mix(&sim.vertexPositions()[triangles[v]], 1);
+  for (int v = 0; v < kBoxVertices * sim.boxCount(); ++v)
+    mix(&sim.vertexNormals()[triangles[v]], 1);
   return h;
 }
 

@@ -12,6 +12,7 @@
 #include "render/gl_state.h"
 #include "render/pass_programs.h"
 #include "render/spot_light.h"
+#include "scenes/boxdrop/box_drawing.h"
 #include "scenes/music_cues.h"
 
 namespace {
@@ -57,8 +58,8 @@ void BoxDropScene::prepare() {
     simulation_.addBox(Vec4(static_cast<float>(400 * r3), static_cast<float>(500 + 40 * r2),
                             static_cast<float>(400 * r1), 0),
                        kBoxHalfExtents);
-    for (int v = 0; v < kBoxVertices; ++v)
-      simulation_.vertexColours()[kBoxVertices * i + v] = kBoxColour;
+    for (int v = 0; v < kBoxFaceVertices; ++v)
+      simulation_.vertexColours()[kBoxFaceVertices * i + v] = kBoxColour;
   }
   tree_ = generateTree(kTreeRoots, kTreeTrunkSteps, kTreeBranches, kTreeSeed, Vec4(0, 0, 0, 0),
                        kTreeStepHeight, kTreeSpread);
@@ -119,22 +120,6 @@ void BoxDropScene::translateTree(const Vec4& offset) {
   ::translateTree(tree_, offset.x, offset.y, offset.z, offset.w);
 }
 
-// The unindexed triangles: positions only, or with face normals and colours.
-void BoxDropScene::drawTriangles(bool lit) const {
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(Vec4), simulation_.vertexPositions());
-  if (lit) {
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, sizeof(Vec4), simulation_.vertexNormals());
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, sizeof(Vec4), simulation_.vertexColours());
-  }
-  glDrawArrays(GL_TRIANGLES, 0, kBoxVertices * simulation_.boxCount());
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
-}
-
 int32_t BoxDropScene::render(RenderPass pass) {
   // The velocity pass takes unit 0 for the last positions, the colour pass
   // unit 1 for the shadow map.
@@ -148,7 +133,7 @@ int32_t BoxDropScene::render(RenderPass pass) {
       glCullFace(GL_BACK);
       glFrontFace(GL_CCW);
       useEarlyZProgram();
-      drawTriangles(false);
+      drawBoxShapes(simulation_);
       useNoProgram();
       break;
     case PassVelocity:
@@ -179,13 +164,13 @@ int32_t BoxDropScene::render(RenderPass pass) {
     case PassShadow:
       useNoProgram();
       glCullFace(GL_FRONT);
-      drawTriangles(false);
+      drawBoxShapes(simulation_);
       glCullFace(GL_BACK);
       break;
     case PassColor:
       glDisable(GL_NORMALIZE);
       useColoredProgram();
-      drawTriangles(true);
+      drawLitBoxes(simulation_);
       resetShadowUnit();
       break;
     case PassOverlay:

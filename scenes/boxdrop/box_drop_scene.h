@@ -166,7 +166,6 @@ class BoxDropScene : public Scene, public BoxChoreography, public TorusHandOver 
   void addLetters(int first, int end);
   // Twenty disturbances around (x, z).
   void splashAt(float x, float z);
-  void drawTriangles(bool lit) const;
 
   BoxDropLinks links_;
   bool prepared_ = false;  // prepare() ran to its end for the next init

@@ -97,9 +97,10 @@ BoxSimulation::BoxSimulation()
       positions_(new Vec4[kBoxCorners * kCapacity]),
       previous_(new Vec4[kBoxCorners * kCapacity]),
       cornerNormals_(new Vec4[kBoxCorners * kCapacity]),
-      vertexPositions_(new Vec4[kBoxVertices * kCapacity]),
-      vertexNormals_(new Vec4[kBoxVertices * kCapacity]),
-      vertexColours_(new Vec4[kBoxVertices * kCapacity]),
+      vertexPositions_(new Vec4[kBoxFaceVertices * kCapacity]),
+      vertexNormals_(new Vec4[kBoxFaceVertices * kCapacity]),
+      vertexColours_(new Vec4[kBoxFaceVertices * kCapacity]),
+      faceIndices_(new uint32_t[kBoxVertices * kCapacity]),
       indices_(new uint16_t[kBoxVertices * kCapacity]),
       constraints_(new BoxConstraint[kBoxConstraints * kCapacity]()),
       restByConstraint_(new float[kBoxConstraints * kCapacity]()),
@@ -109,8 +110,11 @@ BoxSimulation::BoxSimulation()
   for (int b = 0; b < kCapacity; ++b) {
     state_[b] = kFreeState;
     poolSlots_[b] = b;
-    for (int v = 0; v < kBoxVertices; ++v)
+    for (int v = 0; v < kBoxVertices; ++v) {
       indices_[kBoxVertices * b + v] = static_cast<uint16_t>(kBoxCorners * b + kTriangleCorners[v]);
+      faceIndices_[kBoxVertices * b + v] =
+          static_cast<uint32_t>(kBoxFaceVertices * b + faceVertexOf(v));
+    }
   }
   grid_->clearCounts();
 }
@@ -338,7 +342,8 @@ void BoxSimulation::deriveBox(int box) {
     cells_[box] = boxContacts_ ? grid_->insert(centres_[box], box) : nullptr;
   }
   // Unrolled, every corner number is a constant and every corner stays in
-  // a register: 44 stores of whole vectors per box, little else.
+  // a register: 56 stores of whole vectors per box, little else. The stores
+  // are most of a step's time, so the faces share their corners' vertices.
   Quad corner[kBoxCorners];
 #pragma GCC unroll 8
   for (int k = 0; k < kBoxCorners; ++k) corner[k] = load(p[k]);
@@ -349,12 +354,12 @@ void BoxSimulation::deriveBox(int box) {
 #pragma GCC unroll 6
   for (int f = 0; f < kBoxFaces; ++f)
     faceNormals[f] = corner[kFaceNormalCorners[f][0]] - corner[kFaceNormalCorners[f][1]];
-  Vec4* vp = &vertexPositions_[kBoxVertices * box];
-  Vec4* vn = &vertexNormals_[kBoxVertices * box];
-#pragma GCC unroll 36
-  for (int v = 0; v < kBoxVertices; ++v) {
-    store(vp[v], corner[kTriangleCorners[v]]);
-    store(vn[v], faceNormals[v / 6]);
+  Vec4* vp = &vertexPositions_[kBoxFaceVertices * box];
+  Vec4* vn = &vertexNormals_[kBoxFaceVertices * box];
+#pragma GCC unroll 24
+  for (int v = 0; v < kBoxFaceVertices; ++v) {
+    store(vp[v], corner[kFaceCorners[v / kFaceVertices][v % kFaceVertices]]);
+    store(vn[v], faceNormals[v / kFaceVertices]);
   }
 }
 

@@ -95,12 +95,16 @@ class BoxSimulation {
   const Vec4* boxTargets() const { return targets_.get(); }
   // Corner k minus its opposite corner, per particle.
   const Vec4* cornerNormals() const { return cornerNormals_.get(); }
-  // Unindexed triangles, 36 per box, with the faces' unnormalised normals.
+  // The drawn vertices, 24 per box (four per face, box_layout.h), with the
+  // faces' unnormalised normals; faceIndices() makes them triangles.
   const Vec4* vertexPositions() const { return vertexPositions_.get(); }
   const Vec4* vertexNormals() const { return vertexNormals_.get(); }
   // Written by the scene; zero until then.
   Vec4* vertexColours() { return vertexColours_.get(); }
   const Vec4* vertexColours() const { return vertexColours_.get(); }
+  // 36 indices per box slot into the drawn vertices, for all slots: the same
+  // triangles, corner for corner, as indices() makes of the particles.
+  const uint32_t* faceIndices() const { return faceIndices_.get(); }
   // 36 indices per box slot into the particle arrays, for all slots.
   const uint16_t* indices() const { return indices_.get(); }
   const BoxConstraint* constraints() const { return constraints_.get(); }
@@ -137,6 +141,7 @@ class BoxSimulation {
   std::unique_ptr<Vec4[]> vertexPositions_;
   std::unique_ptr<Vec4[]> vertexNormals_;
   std::unique_ptr<Vec4[]> vertexColours_;
+  std::unique_ptr<uint32_t[]> faceIndices_;
   std::unique_ptr<uint16_t[]> indices_;
   std::unique_ptr<BoxConstraint[]> constraints_;
   // The rest lengths again, constraint-major (rest of constraint c of box b

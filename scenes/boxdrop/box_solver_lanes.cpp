@@ -99,26 +99,24 @@ BOX_LANES_BODY void scatterQuad(const GroupCorners<N>& g, int lane, Vec4* box0) 
   }
 }
 
-// solveConstraint, one box per lane.
+// solveConstraint, one box per lane, without the w terms (see the header).
 template <int N>
 BOX_LANES_BODY void solveLanes(GroupCorners<N>& g, int i, int j,
                                const typename LaneVector<N>::Type& rest) {
   using V = typename LaneVector<N>::Type;
-  const V dx = g.x[j] - g.x[i], dy = g.y[j] - g.y[i], dz = g.z[j] - g.z[i], dw = g.w[j] - g.w[i];
-  const V q = ((dx * dx + dy * dy) + dz * dz) + dw * dw;
+  const V dx = g.x[j] - g.x[i], dy = g.y[j] - g.y[i], dz = g.z[j] - g.z[i];
+  const V q = (dx * dx + dy * dy) + dz * dz;
   V length;
   squareRoot<V, N>(q, length);
   const V f = (length - rest) / q;
   const V k = 0.5f * f;
-  const V cx = dx * k, cy = dy * k, cz = dz * k, cw = dw * k;
+  const V cx = dx * k, cy = dy * k, cz = dz * k;
   g.x[i] += cx;
   g.y[i] += cy;
   g.z[i] += cz;
-  g.w[i] += cw;
   g.x[j] -= cx;
   g.y[j] -= cy;
   g.z[j] -= cz;
-  g.w[j] -= cw;
 }
 
 // Both passes are unrolled: the corner numbers become constants, so the

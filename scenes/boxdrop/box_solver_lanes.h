@@ -7,6 +7,11 @@
 // the one-box form (the library builds without contraction into fused
 // multiply-adds), so every lane ends bit for bit where solving its box alone
 // would have.
+//
+// The lanes leave out the corners' w: it is +0 on every particle (boxes
+// start with w = 0, and every phase adds only differences of w, scaled, so
+// it stays +0), and then the one-box form's w terms add +0 to the squared
+// length and move w by ±0, which changes no bit.
 #pragma once
 
 #include <cmath>

@@ -16,6 +16,7 @@
 #include "render/pass_programs.h"
 #include "render/show_textures.h"
 #include "render/spot_light.h"
+#include "scenes/boxdrop/box_drawing.h"
 #include "scenes/floor/floor_scene.h"
 #include "show/scene_table.h"
 #include "tests/render/frame_shot.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-// The simulation's unindexed triangles, in the three passes the boxes take
+// The simulation's boxes, in the three passes the boxes take
 // part in, without anything of the box-drop scene's choreography.
 class PlainBoxes : public PlainLitScene {
  public:
@@ -38,22 +39,14 @@ class PlainBoxes : public PlainLitScene {
   void drawShadowPass() const override {
     useNoProgram();
     glCullFace(GL_FRONT);
-    drawGeometry(false);
+    drawBoxShapes(sim_);
     glCullFace(GL_BACK);
   }
   void drawGeometry(bool lit) const override {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(Vec4), sim_.vertexPositions());
-    if (lit) {
-      glEnableClientState(GL_NORMAL_ARRAY);
-      glNormalPointer(GL_FLOAT, sizeof(Vec4), sim_.vertexNormals());
-      glEnableClientState(GL_COLOR_ARRAY);
-      glColorPointer(4, GL_FLOAT, sizeof(Vec4), sim_.vertexColours());
-    }
-    glDrawArrays(GL_TRIANGLES, 0, kBoxVertices * sim_.boxCount());
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    if (lit)
+      drawLitBoxes(sim_);
+    else
+      drawBoxShapes(sim_);
   }
 
   BoxSimulation& sim_;
@@ -77,7 +70,7 @@ class FloorLookTest : public GlTest {
     TreeSkeleton tree;
     buildShowBoxes(*sim, tree);
     runSteps(*sim, 150, kShowStep);  // the boxes reach the tree
-    for (int v = 0; v < kBoxVertices * sim->boxCount(); ++v)
+    for (int v = 0; v < kBoxFaceVertices * sim->boxCount(); ++v)
       sim->vertexColours()[v] = Vec4(1, 1, 1, 0);
     boxes = new PlainBoxes(*sim);
     calm = new FloorScene;
