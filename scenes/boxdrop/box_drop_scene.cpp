@@ -125,7 +125,6 @@ int32_t BoxDropScene::render(RenderPass pass) {
   // unit 1 for the shadow map.
   const FoundTextureUnits units;
   setMaterial(kBoxMaterial);
-  const int n = simulation_.boxCount();
   switch (pass) {
     case PassDepth:
       glDisable(GL_NORMALIZE);
@@ -137,8 +136,7 @@ int32_t BoxDropScene::render(RenderPass pass) {
       useNoProgram();
       break;
     case PassVelocity:
-      // Corners with their last positions, through the index buffer: the
-      // shader stretches each box back along its motion.
+      // The shader stretches each box back along its motion.
       glEnable(GL_DEPTH_TEST);
       glEnable(GL_CULL_FACE);
       glCullFace(GL_FRONT);
@@ -146,17 +144,7 @@ int32_t BoxDropScene::render(RenderPass pass) {
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       useToVelocityProgram(previousStep_, camera.previousView);
       gl.ActiveTexture(GL_TEXTURE0);
-      gl.ClientActiveTexture(GL_TEXTURE0);
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(3, GL_FLOAT, sizeof(Vec4), simulation_.previousPositions());
-      glEnableClientState(GL_NORMAL_ARRAY);
-      glNormalPointer(GL_FLOAT, sizeof(Vec4), simulation_.cornerNormals());
-      glEnableClientState(GL_VERTEX_ARRAY);
-      glVertexPointer(3, GL_FLOAT, sizeof(Vec4), simulation_.positions());
-      glDrawElements(GL_TRIANGLES, kBoxVertices * n, GL_UNSIGNED_SHORT, simulation_.indices());
-      glDisableClientState(GL_VERTEX_ARRAY);
-      glDisableClientState(GL_NORMAL_ARRAY);
-      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      drawMovingBoxes(simulation_);
       useNoProgram();
       glDisable(GL_BLEND);
       glCullFace(GL_BACK);
